@@ -1,0 +1,55 @@
+/*
+ * Platform services of keldru: console output and diagnostics, console
+ * input and output files. The command layer reaches standard output,
+ * standard input and the file system only through these services.
+ */
+#ifndef PAL_H
+#define PAL_H
+
+#include <stdio.h>
+
+#include "mytypes.h"
+
+/*
+ * Size of the report-line buffers that PalPrintToBuffer formats into;
+ * longer texts are cut at the buffer's end.
+ */
+#define PAL_PRINT_BUFFER_SIZE 256
+
+/* Lets the compiler check every format string and its arguments. */
+#define PAL_PRINTF_FORMAT(formatIndex, firstArgument) \
+    __attribute__((format(printf, formatIndex, firstArgument)))
+
+/* Current diagnostic level, 0 at start; defined by the main module. */
+extern U32 gDebugLevel;
+
+/*
+ * An output file. `handle` is unused on Linux and always 0; `file` is the
+ * open stream, null after close. `writeFailed` remembers that some write
+ * did not reach the stream whole, so a short file is never taken for a
+ * complete one.
+ */
+typedef struct _PAL_FILE
+{
+    U32      handle;
+    FILE    *file;
+    BOOLEAN  writeFailed;
+} PAL_FILE;
+
+/* Console and diagnostics; all text goes to standard output. */
+void PalPrintToConsole(const CHAR *fmt, ...) PAL_PRINTF_FORMAT(1, 2);
+void PalDebugPrint(U32 debugLevel, const CHAR *fmt, ...) PAL_PRINTF_FORMAT(2, 3);
+void PalPrintToFile(PAL_FILE *filePtr, const CHAR *fmt, ...) PAL_PRINTF_FORMAT(2, 3);
+void PalPrintToBuffer(CHAR *buffer, const CHAR *fmt, ...) PAL_PRINTF_FORMAT(2, 3);
+
+/* Console input. */
+CHAR *PalGetInputString(CHAR *input, U32 sizeOfInput);
+CHAR PalGetAnyKey(void);
+
+/* Output files. */
+PAL_FILE *PalFileOpen(const CHAR *fileName, const CHAR *mode, U32 *size);
+void PalFileClose(PAL_FILE *filePtr);
+BOOLEAN PalFileWrittenWhole(const PAL_FILE *filePtr);
+BOOLEAN PalFileCloseChecked(PAL_FILE *filePtr);
+
+#endif /* PAL_H */
