@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs what a fresh Debian 12 machine lacks to build and test keldru.
+# Packages already present are left alone; nothing runs when all are there.
+set -e
+
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+else
+    SUDO="sudo"
+fi
+
+echo "setup: installing$missing"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing

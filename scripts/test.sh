@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds the three trees (native, 32-bit, sanitized), runs the whole test
+# suite in the 32-bit and the sanitized tree, and runs the demo from the
+# native tree as a smoke test. Exits non-zero when anything fails.
+set -e
+cd "$(dirname "$0")/.."
+
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+for preset in default m32 asan; do
+    echo "== build: $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$JOBS"
+done
+
+for preset in m32 asan; do
+    echo "== tests: $preset"
+    ctest --preset "$preset" -j "$JOBS"
+done
+
+echo "== demo: default"
+sh scripts/demo.sh --no-build

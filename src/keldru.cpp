@@ -1,0 +1,188 @@
+/*
+ * keldru's main module: the run, the banner, the debug settings, the
+ * command line and the dispatch through the command table.
+ */
+#include "keldru.h"
+
+#include "Help.h"
+#include "keldru_errmessages.h"
+#include "pal.h"
+#include "palmpi.h"
+#include "palutil.h"
+#include "version.h"
+
+U32 gDebugLevel = 0;
+
+/* The command table: searched from the first row, ended by a row whose
+ * two members are null. LIST and HELP are recognised by position before
+ * the table is searched; they are not rows. Rows join as their handlers
+ * do, in this order: DISPLAY, STATUS, SETOFFLINE, SETONLINE, CREATE,
+ * DELETE, DELETEVOLUME, HOTSPARE, CONSTCHK, LOGIR, BOOTIR, BOOTENCL,
+ * ALTBOOTIR, ALTBOOTENCL, ACTIVATE, LOCATE. */
+static const CmndProcTable ValidCmnds[] =
+{
+    { 0, 0 }
+};
+
+/* The general usage text, in its four blocks. */
+static const CHAR usage[] =
+    "  keldru <controller #> <command> <parameters> ...\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "    where <command> is:\n"
+    "      DISPLAY    - display controller, volume and physical device info\n"
+    "      LIST       - Lists all available Orvane adapters (does not need ctlr #>\n"
+    "      CREATE     - create an IR volume\n"
+    "      DELETE     - Delete entire RAID configuration on the selected controller\n"
+    "      DELETEVOLUME  - Delete a specific RAID Volume on the selected controller\n";
+
+static const CHAR usage1[] =
+    "      HOTSPARE   - make drive a hot spare\n"
+    "      STATUS     - display current volume status info\n"
+    "      SETOFFLINE - set the physical disk to OFFLINE state\n"
+    "      SETONLINE  - set the physical disk to ONLINE state\n"
+    "      CONSTCHK   - Start Consistency Check operation on the specified IR Volume\n"
+    "      ACTIVATE   - Activate an Inactive IR volume\n"
+    "      LOCATE     - Locate a disk drive on an enclosure\n";
+
+static const CHAR usage2[] =
+    "      LOGIR      - Upload or Clear IR Log data\n"
+    "      BOOTIR     - Select an IR Boot Volume as primary boot device\n"
+    "      BOOTENCL   - Select an Enclosure/Bay as primary boot device\n"
+    "      ALTBOOTIR     - Select an IR Boot Volume as alternate boot device\n"
+    "      ALTBOOTENCL   - Select an Enclosure/Bay as alternate boot device\n"
+    "      HELP       - Display help information\n"
+    "\n";
+
+static const CHAR usage3[] =
+    "    where <parameters> are:\n"
+    "      Command specific values; enter \"keldru <controller #> <command>\"\n"
+    "      to get command specific help\n";
+
+void PrintUsage(void)
+{
+    PalPrintToConsole("%s", usage);
+    PalPrintToConsole("%s", usage1);
+    PalPrintToConsole("%s", usage2);
+    PalPrintToConsole("%s", usage3);
+}
+
+void CheckForDebugLevel(void)
+{
+    CHAR *debug = PalGetEnv("KELDRU_DEBUG");
+    if (debug == 0 || !PalStricmp(debug, "on"))
+    {
+        return;
+    }
+
+    U32 level = 0;
+    CHAR *levelText = PalGetEnv("KELDRU_DEBUG_LEVEL");
+    if (levelText == 0 || !PalStrtoU32(levelText, &level))
+    {
+        gDebugLevel = 1;
+        return;
+    }
+    /* Only levels 0 and 1 exist; a larger number does not raise it. */
+    gDebugLevel = (level != 0) ? 1 : 0;
+}
+
+BOOLEAN CheckForPromptFlag(U32 argc, CHAR **argv)
+{
+    for (U32 i = 3; i < argc; i++)
+    {
+        if (PalStricmp(argv[i], "noprompt"))
+        {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void cleanup(CONTROLLER_INFO *ptrControllerInfo)
+{
+    if (ptrControllerInfo != 0)
+    {
+        PalMemFree(ptrControllerInfo);
+    }
+}
+
+static const CmndProcTable *FindCommand(const CHAR *word)
+{
+    for (const CmndProcTable *row = ValidCmnds; row->CmndName != 0; row++)
+    {
+        if (PalStricmp(row->CmndName, word))
+        {
+            return row;
+        }
+    }
+    return 0;
+}
+
+U32 ExecuteCommand(U32 argc, CHAR **argv)
+{
+    if (argc <= 1)
+    {
+        PalPrintToConsole("%s", MSG_ERR_KELDRU_0003);
+        PrintUsage();
+        return 0;
+    }
+
+    if (argc == 2)
+    {
+        if (PalStricmp(argv[1], "help"))
+        {
+            return CmndHelp(2, argv);
+        }
+        PalPrintToConsole("%s", MSG_ERR_KELDRU_0004);
+        PrintUsage();
+        return 0;
+    }
+
+    if (argc == 3 && PalStricmp(argv[1], "help"))
+    {
+        return CmndHelp(3, argv);
+    }
+
+    /* The command word is examined before the controller index, so a bad
+     * word wins over a bad index. */
+    const CmndProcTable *row = FindCommand(argv[2]);
+    if (row == 0)
+    {
+        PalPrintToConsole("%s", MSG_ERR_KELDRU_0004);
+        PrintUsage();
+        return 0;
+    }
+
+    /* Selecting the controller and running the row's handler join the
+     * dispatcher with the first row of the table. */
+    return 0;
+}
+
+U32 keldruMain(U32 argc, CHAR **argv)
+{
+    PalPrintToConsole("%s", MSG_BANNER_LINE1);
+    PalPrintToConsole(MSG_BANNER_VERSION, VER_STRING, VER_DATE);
+    PalPrintToConsole("%s", MSG_BANNER_COPYRIGHT);
+    PalPrintToConsole("%s", "\n");
+
+    CheckForDebugLevel();
+
+    if (!PalInit())
+    {
+        PalPrintToConsole("%s", MSG_ERR_KELDRU_0001);
+        PalExit();
+        return RET_VAL_FAILURE;
+    }
+
+    if (ExecuteCommand(argc, argv) == SUCCESS)
+    {
+        PalPrintToConsole("%s", MSG_INFO_KELDRU_0001);
+        PalExit();
+        return RET_VAL_SUCCESS;
+    }
+
+    /* A trace-level note; the effective debug level never reaches it. */
+    PalDebugPrint(4, "%s", MSG_ERR_KELDRU_0002);
+    PalExit();
+    return RET_VAL_FAILURE;
+}
