@@ -1,0 +1,539 @@
+/*
+ * QevLib2: the controller-access library, public interface.
+ *
+ * The library discovers the adapters of the Orvane controller family, their
+ * devices, RAID volumes, volume members and hot spares, and keeps them
+ * behind opaque handles. Every operation returns a ZAM_STATUS; records are
+ * handed out by copy, each beginning with a Size member.
+ *
+ * Record sizes. The sizes quoted for the records (624 for an adapter, 1048
+ * for a device, 328 for a volume, 716 for a physical disk ...) are those of
+ * the product's 32-bit platform, where a 64-bit integer is 4-byte aligned
+ * inside a record; the 32-bit build asserts them. Code always uses sizeof.
+ */
+#ifndef QEVLIB2_H
+#define QEVLIB2_H
+
+#include "mytypes.h"
+
+/* ------------------------------------------------------------------------
+ * Handles: the top byte is the kind of object, the low 24 bits one running
+ * number shared by all kinds. Callers pass handles by pointer.
+ */
+typedef U32 QEVLIB2_HANDLE;
+typedef QEVLIB2_HANDLE *PTR_QEVLIB2_HANDLE;
+
+#define QEVLIB2_HANDLE_TYPE_ADAPTER          0x01000000u
+#define QEVLIB2_HANDLE_TYPE_DEVICE           0x02000000u
+#define QEVLIB2_HANDLE_TYPE_NO_CLASS_DEVICE  0x04000000u
+#define QEVLIB2_HANDLE_TYPE_RAID_PHYS_DISK   0x08000000u
+#define QEVLIB2_HANDLE_TYPE_RAID_VOLUME      0x10000000u
+#define QEVLIB2_HANDLE_TYPE_MASK             0xFF000000u
+
+/* ------------------------------------------------------------------------
+ * Status code of every library operation: 0 is success, every other value
+ * a failure.
+ */
+typedef enum _ZAM_STATUS : U32
+{
+    ZAM_STATUS_SUCCESS                          = 0x0,
+    ZAM_STATUS_FAILED                           = 0x1,
+    ZAM_STATUS_NO_MEMORY                        = 0x10,
+    ZAM_STATUS_INSUFFICIENT_BUFFER              = 0x11,
+    ZAM_STATUS_ILLEGAL_REQUEST                  = 0x12,
+    ZAM_STATUS_IOCFACTS_FAILURE                 = 0x13,
+    ZAM_STATUS_BUFFER_FULL                      = 0x14,
+    ZAM_STATUS_INVALID_STRUCT_VERSION           = 0x15,
+    ZAM_STATUS_PREVIOUSLY_ADDED                 = 0x16,
+    ZAM_STATUS_MPI_OP_NOT_SUPPORTED             = 0x17,
+    ZAM_STATUS_DISCOVERY_FAILURE                = 0x20,
+    ZAM_STATUS_NO_MORE_ITEMS                    = 0x21,
+    ZAM_STATUS_UNKNOWN_DEVICE_TYPE              = 0x22,
+    ZAM_STATUS_NON_ZAM_DEVICE                   = 0x23,
+    ZAM_STATUS_UNSUPPORTED_ZAM_DEVICE           = 0x24,
+    ZAM_STATUS_FILTERED_DEVICE                  = 0x25,
+    ZAM_STATUS_INVALID_HANDLE                   = 0x30,
+    ZAM_STATUS_INVALID_ADDRESS                  = 0x31,
+    ZAM_STATUS_ADAPTER_OUT_OF_RANGE             = 0x32,
+    ZAM_STATUS_HANDLE_VERSION_UNKNOWN           = 0x33,
+    ZAM_STATUS_IOCTL_ERROR                      = 0x34,
+    ZAM_STATUS_ADAPTER_NOT_EXIST                = 0x35,
+    ZAM_STATUS_ADAPTER_NOT_FOUND                = 0x36,
+    ZAM_STATUS_ADAPTER_DISABLED                 = 0x37,
+    ZAM_STATUS_ADAPTER_INIT_FAILED              = 0x38,
+    ZAM_STATUS_ADAPTER_INVALID_STATE            = 0x39,
+    ZAM_STATUS_LUN64_NOT_SUPPORTED              = 0x3A,
+    ZAM_STATUS_IOCTL_TIMEOUT                    = 0x3B,
+    ZAM_STATUS_CANNOT_REMOVE_DEVICE             = 0x40,
+    ZAM_STATUS_DEVICE_HAS_PARTITIONS            = 0x41,
+    ZAM_STATUS_UNKNOWN_RAID_ACTION              = 0x50,
+    ZAM_STATUS_MPI_VERSION_TOO_OLD              = 0x60,
+    ZAM_STATUS_UNSUPPORTED_TM_TYPE              = 0x70,
+    ZAM_STATUS_CONFIG_INVALID_ACTION            = 0x100,
+    ZAM_STATUS_CONFIG_INVALID_TYPE              = 0x101,
+    ZAM_STATUS_CONFIG_INVALID_PAGE              = 0x102,
+    ZAM_STATUS_CONFIG_INVALID_ADDRESS_FORM      = 0x103,
+    ZAM_STATUS_CSMI_INVALID_PARAMETER           = 0x201,
+    ZAM_STATUS_RAID_CREATE_FAILED               = 0x300,
+    ZAM_STATUS_RAID_UNKNOWN_VOL_TYPE            = 0x301,
+    ZAM_STATUS_RAID_ACTION_FAILED               = 0x302,
+    ZAM_STATUS_RAID_ACTIVATING_AN_ACTIVE_VOLUME = 0x303,
+    ZAM_STATUS_WMI_INIT_FAILED                  = 0x400,
+    ZAM_STATUS_WMI_ALREADY_INIT                 = 0x401,
+    ZAM_STATUS_DIAG_BUFFER_INVALID_PARAM        = 0x500,
+    ZAM_STATUS_DIAG_BUFFER_RELEASE_FAILED       = 0x501,
+    ZAM_STATUS_DIAG_BUFFER_POST_FAILED          = 0x502,
+    ZAM_STATUS_DIAG_BUFFER_QUERY_FAILED         = 0x503,
+    ZAM_STATUS_LAST_ERROR                       = 0x7FFFFFFF  /* end marker; never returned */
+} ZAM_STATUS;
+
+static_assert(sizeof(ZAM_STATUS) == 4, "ZAM_STATUS is 32 bits wide");
+
+/* ------------------------------------------------------------------------
+ * IOC status of the last MPI request whose reply carried one.
+ */
+#define QEVLIB2_IS_FLAGS_VALID_ITEMS_MASK        0x0000FFFFu
+#define QEVLIB2_IS_FLAGS_VI_IOC_STATUS_VALID     0x00000001u
+#define QEVLIB2_IS_FLAGS_VI_IOC_LOG_INFO_VALID   0x00000002u
+
+typedef struct _QEVLIB2_IOC_STATUS
+{
+    U32 Size;           /* 16 when the library fills the record */
+    U32 Flags;          /* QEVLIB2_IS_FLAGS_VI_* */
+    U16 IocStatus;      /* the reply's IOCStatus without the log-info bit */
+    U32 IocLogInfo;
+} QEVLIB2_IOC_STATUS, *PTR_QEVLIB2_IOC_STATUS;
+
+static_assert(sizeof(QEVLIB2_IOC_STATUS) == 16, "QEVLIB2_IOC_STATUS size");
+
+/* ------------------------------------------------------------------------
+ * Discovery flags given to QevLib2GetAdapterCount.
+ */
+#define QEVLIB2_DISC_FLAG_EXCLUDE_DEVICES        0x00000001u
+#define QEVLIB2_DISC_FLAG_EXCLUDE_NO_CLASS_DEVS  0x00000002u
+#define QEVLIB2_DISC_FLAG_EXCLUDE_INT_RAID       0x00000004u
+#define QEVLIB2_DISC_FLAG_EXCLUDE_VOLUME_MAP     0x00000008u
+#define QEVLIB2_DISC_FLAG_SUPPRESS_DEV_RESCAN    0x00000100u
+#define QEVLIB2_DISC_FLAG_WINPE_SCAN             0x00000200u
+#define QEVLIB2_DISC_FLAG_FAMILY_U320            0x00001000u
+#define QEVLIB2_DISC_FLAG_FAMILY_1G_FC           0x00002000u
+#define QEVLIB2_DISC_FLAG_FAMILY_2G_FC           0x00004000u
+#define QEVLIB2_DISC_FLAG_FAMILY_4G_FC           0x00008000u
+#define QEVLIB2_DISC_FLAG_FAMILY_SAS1            0x01000000u
+#define QEVLIB2_DISC_FLAG_FAMILY_SAS2            0x02000000u
+#define QEVLIB2_DISC_FLAG_FAMILY_SAS3            0x04000000u
+#define QEVLIB2_DISC_FLAG_FAMILY_OEM_RAIDMODE    0x10000000u
+#define QEVLIB2_DISC_FLAG_PCIESSD                0x20000000u
+#define QEVLIB2_DISC_FLAG_FAMILY_EXCLUDE         0x40000000u
+#define QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER      0x80000000u
+
+#define QEVLIB2_DISC_FLAG_ALL_SCSI \
+    (QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_U320)
+#define QEVLIB2_DISC_FLAG_ALL_FC \
+    (QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_1G_FC | \
+     QEVLIB2_DISC_FLAG_FAMILY_2G_FC | QEVLIB2_DISC_FLAG_FAMILY_4G_FC)
+#define QEVLIB2_DISC_FLAG_ALL_SAS \
+    (QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS2)
+#define QEVLIB2_DISC_FLAG_PCIESSD_SAS \
+    (QEVLIB2_DISC_FLAG_PCIESSD | QEVLIB2_DISC_FLAG_FAMILY_SAS2)
+
+/* ------------------------------------------------------------------------
+ * 64-bit numbers: the library's ZAM_UINT64, the command layer's U64 pair.
+ */
+typedef uint64_t ZAM_UINT64;
+typedef ZAM_UINT64 *PTR_ZAM_UINT64;
+
+ZAM_UINT64 U64ToZAM_UINT64(U64 Value);       /* joins Low and High */
+U64 ZAM_U64ToU64(ZAM_UINT64 Value);          /* splits into Low and High */
+U32 SWAB4(U32 Value);                        /* reverses the four bytes */
+U32 StringLength(const CHAR *PtrString);     /* length of a NUL-terminated string; 0 for null */
+
+/* ------------------------------------------------------------------------
+ * Enumerations shared with the forwarding layer.
+ */
+typedef enum _QEVLIB2_CONFIG_ACTION : U32
+{
+    QevLib2ConfigActionHeader  = 0,
+    QevLib2ConfigActionCurrent = 1,
+    QevLib2ConfigActionDefault = 2,
+    QevLib2ConfigActionNVRAM   = 3
+} QEVLIB2_CONFIG_ACTION;
+
+typedef enum _QEVLIB2_RAID_FUNCTION_TYPE : U32
+{
+    QevLib2RaidFunctionBackgroundInit    = 1,
+    QevLib2RaidFunctionOCE               = 2,
+    QevLib2RaidFunctionConsistencyCheck  = 3
+} QEVLIB2_RAID_FUNCTION_TYPE;
+
+typedef enum _QEVLIB2_RAID_FUNCTION_FLAGS : U32
+{
+    QevLib2RaidFunctionFlagsStartNew    = 1,
+    QevLib2RaidFunctionFlagsStartResume = 2,
+    QevLib2RaidFunctionFlagsStopAbort   = 3,
+    QevLib2RaidFunctionFlagsStopPause   = 4
+} QEVLIB2_RAID_FUNCTION_FLAGS;
+
+/* ------------------------------------------------------------------------
+ * Adapter record.
+ */
+#define QEVLIB2_DRIVER_VERSION_LENGTH      32
+#define QEVLIB2_FRIENDLY_NAME_LENGTH       256
+#define QEVLIB2_DEVICE_DESCRIPTION_LENGTH  256
+
+/* PCI location: device bits 0-4, function bits 5-7, bus bits 8-31. */
+typedef struct _ZAM_MPI_PCI_INFO
+{
+    union
+    {
+        U32 AsDWORD;
+        struct
+        {
+            U32 DeviceNumber   : 5;
+            U32 FunctionNumber : 3;
+            U32 BusNumber      : 24;
+        } Bits;
+    } u;
+    U32 SegmentNumber;
+} ZAM_MPI_PCI_INFO, *PTR_ZAM_MPI_PCI_INFO;
+
+typedef struct _QEVLIB2_DRIVER_ADAPTER_INFO
+{
+    U32  Size;
+    U32  AdapterType;
+    U32  MpiPortNumber;
+    U32  PciDeviceId;
+    U32  PciDeviceHwRev;
+    U32  PciSSDeviceId;
+    U32  PciSSVendorId;
+    U32  NumDevicesAttached;
+    U32  MpiVersion;
+    U32  BiosVersion;
+    CHAR DriverVersion[QEVLIB2_DRIVER_VERSION_LENGTH];
+    U8   HostScsiId;
+    ZAM_MPI_PCI_INFO PciAddress;
+    U8   PCIeWidth;
+    U8   PCIeSpeed;
+    U32  ProcessorState;
+    U16  IOCTemperature;
+    U8   IOCTemperatureUnits;
+    U8   IOCSpeed;
+    BOOLEAN IsIRFirmware;
+} QEVLIB2_DRIVER_ADAPTER_INFO, *PTR_QEVLIB2_DRIVER_ADAPTER_INFO;
+
+typedef struct _QEVLIB2_SYSTEM_ADAPTER_INFO
+{
+    U32  Size;
+    CHAR FriendlyName[QEVLIB2_FRIENDLY_NAME_LENGTH];
+    BOOLEAN ReturnsAdapterNotExist;
+    CHAR DeviceDescription[QEVLIB2_DEVICE_DESCRIPTION_LENGTH];
+} QEVLIB2_SYSTEM_ADAPTER_INFO, *PTR_QEVLIB2_SYSTEM_ADAPTER_INFO;
+
+typedef struct _QEVLIB2_ADAPTER_INFO
+{
+    QEVLIB2_HANDLE Handle;
+    QEVLIB2_DRIVER_ADAPTER_INFO DriverAdapterInfo;
+    QEVLIB2_SYSTEM_ADAPTER_INFO SystemAdapterInfo;
+} QEVLIB2_ADAPTER_INFO, *PTR_QEVLIB2_ADAPTER_INFO;
+
+/* ------------------------------------------------------------------------
+ * Device record.
+ */
+typedef enum _QEVLIB2_DEVICE_TYPE : U32
+{
+    QevLib2DeviceTypeDisk                   = 0,
+    QevLib2DeviceTypeSequential             = 1,
+    QevLib2DeviceTypePrinter                = 2,
+    QevLib2DeviceTypeProcessor              = 3,
+    QevLib2DeviceTypeWorm                   = 4,
+    QevLib2DeviceTypeCdrom                  = 5,
+    QevLib2DeviceTypeScanner                = 6,
+    QevLib2DeviceTypeOptical                = 7,
+    QevLib2DeviceTypeChanger                = 8,
+    QevLib2DeviceTypeNet                    = 9,
+    QevLib2DeviceTypeGraphic1               = 10,
+    QevLib2DeviceTypeGraphic2               = 11,
+    QevLib2DeviceTypeStorageArrayController = 12,
+    QevLib2DeviceTypeSES                    = 13,
+    QevLib2DeviceTypeSimDisk                = 14,
+    QevLib2DeviceTypeOpticalCard            = 15,
+    Qevlib2DeviceTypeSMRDisk                = 20,
+    QevLib2DeviceTypeOther                  = 29,
+    QevLib2DeviceTypeUnknown                = 31
+} QEVLIB2_DEVICE_TYPE;
+
+typedef enum _QEVLIB2_DEVICE_POWER_STATE : U32
+{
+    QevLib2DevicePowerStateActive  = 0,
+    QevLib2DevicePowerStatePartial = 1,
+    QevLib2DevicePowerStateSlumber = 2,
+    QevLib2DevicePowerStateUnknown = 3
+} QEVLIB2_DEVICE_POWER_STATE;
+
+#define MAX_SERIALNUM_LEN                 129
+#define QEVLIB2_INQUIRY_DATA_LENGTH       255
+#define QEVLIB2_GUID_LENGTH               32
+
+#define QEVLIB2_SAS_DEVICE0_FLAGS_PARTIAL_PM_CAPABLE_MASK  0x0800u
+#define QEVLIB2_SAS_DEVICE0_FLAGS_SLUMBER_PM_CAPABLE_MASK  0x1000u
+
+/* The standard INQUIRY data layout. */
+typedef struct _QEVLIB2_SCSI_INQUIRY_DATA
+{
+    U8 DeviceType           : 5;    /* byte 0 */
+    U8 DeviceTypeQualifier  : 3;
+    U8 DeviceTypeModifier   : 7;    /* byte 1 */
+    U8 RemoveableMedia      : 1;
+    U8 Versions;                    /* byte 2 */
+    U8 ResponseDataFormat   : 4;    /* byte 3 */
+    U8 HiSupport            : 1;
+    U8 NormalACA            : 1;
+    U8 Reserved1            : 1;
+    U8 AERC                 : 1;
+    U8 AdditionalLength;            /* byte 4 */
+    U8 Reserved2[2];                /* bytes 5-6 */
+    U8 SoftReset            : 1;    /* byte 7 */
+    U8 CommandQueue         : 1;
+    U8 Reserved3            : 1;
+    U8 LinkedCommands       : 1;
+    U8 Synchronous          : 1;
+    U8 Wide16Bit            : 1;
+    U8 Wide32Bit            : 1;
+    U8 RelativeAddressing   : 1;
+    U8 VendorId[8];                 /* bytes 8-15 */
+    U8 ProductId[16];               /* bytes 16-31 */
+    U8 RevisionLevel[4];            /* bytes 32-35 */
+    U8 VendorSpecific[20];          /* bytes 36-55 */
+    U8 Reserved4[40];               /* bytes 56-95 */
+} QEVLIB2_SCSI_INQUIRY_DATA, *PTR_QEVLIB2_SCSI_INQUIRY_DATA;
+
+static_assert(sizeof(QEVLIB2_SCSI_INQUIRY_DATA) == 96, "QEVLIB2_SCSI_INQUIRY_DATA size");
+static_assert(offsetof(QEVLIB2_SCSI_INQUIRY_DATA, AdditionalLength) == 4, "INQUIRY AdditionalLength");
+static_assert(offsetof(QEVLIB2_SCSI_INQUIRY_DATA, VendorId) == 8, "INQUIRY VendorId");
+static_assert(offsetof(QEVLIB2_SCSI_INQUIRY_DATA, ProductId) == 16, "INQUIRY ProductId");
+static_assert(offsetof(QEVLIB2_SCSI_INQUIRY_DATA, RevisionLevel) == 32, "INQUIRY RevisionLevel");
+static_assert(offsetof(QEVLIB2_SCSI_INQUIRY_DATA, VendorSpecific) == 36, "INQUIRY VendorSpecific");
+static_assert(offsetof(QEVLIB2_SCSI_INQUIRY_DATA, Reserved4) == 56, "INQUIRY Reserved4");
+
+typedef struct _QEVLIB2_DRIVER_DEVICE_INFO
+{
+    U32 Size;
+    U32 BusNumber;
+    U32 TargetId;
+    union
+    {
+        U8         Lun8;
+        ZAM_UINT64 Lun64;
+    } lun;
+    BOOLEAN    UseLun64;
+    ZAM_UINT64 SASAddress;
+    U16        EnclosureNum;
+    U16        SlotNum;
+    U16        InternalDevHandle;
+    union
+    {
+        U8 AsBytes[QEVLIB2_INQUIRY_DATA_LENGTH];
+        QEVLIB2_SCSI_INQUIRY_DATA AsStruct;
+    } inquiryData;
+    U8         UnitSerialNumber[MAX_SERIALNUM_LEN];
+    U32        UnitSerialNumberLength;
+    ZAM_UINT64 NumBlocks;
+    U32        BytesPerBlock;
+    ZAM_UINT64 Capacity;
+    BOOLEAN    SolidStateDevice;
+    U8         ScsiPort;
+    U16        MediumRotationRate;
+    U8         NominalFormFactor;
+    BOOLEAN    PMInfoValid;
+    BOOLEAN    SlumberModeCapable;
+    BOOLEAN    PartialModeCapable;
+    QEVLIB2_DEVICE_POWER_STATE CurrentPowerCondition;
+    U8         GloballyUniqueId[QEVLIB2_GUID_LENGTH];
+    U32        GuidLength;
+    U8         CodeSet;
+} QEVLIB2_DRIVER_DEVICE_INFO, *PTR_QEVLIB2_DRIVER_DEVICE_INFO;
+
+typedef struct _QEVLIB2_SYSTEM_DEVICE_INFO
+{
+    U32 Size;
+    QEVLIB2_DEVICE_TYPE DeviceType;
+    BOOLEAN NoClassDevice;
+    QEVLIB2_HANDLE RaidVolumeHandle;    /* set for the device that is an IR volume */
+    CHAR FriendlyName[QEVLIB2_FRIENDLY_NAME_LENGTH];
+    CHAR DeviceDescription[QEVLIB2_DEVICE_DESCRIPTION_LENGTH];
+} QEVLIB2_SYSTEM_DEVICE_INFO, *PTR_QEVLIB2_SYSTEM_DEVICE_INFO;
+
+typedef struct _QEVLIB2_DEVICE_INFO
+{
+    QEVLIB2_HANDLE Handle;
+    QEVLIB2_DRIVER_DEVICE_INFO DriverDeviceInfo;
+    QEVLIB2_SYSTEM_DEVICE_INFO SystemDeviceInfo;
+} QEVLIB2_DEVICE_INFO, *PTR_QEVLIB2_DEVICE_INFO;
+
+/* ------------------------------------------------------------------------
+ * RAID volume record.
+ */
+typedef enum _QEVLIB2_RAID_VOLUME_TYPE : U32
+{
+    QevLib2RaidVolumeTypeRaid0    = 0,
+    QevLib2RaidVolumeTypeRaid1E   = 1,
+    QevLib2RaidVolumeTypeRaid1    = 2,
+    QevLib2RaidVolumeTypeRaid1E10 = 3,
+    QevLib2RaidVolumeTypeRaid10   = 5,
+    QevLib2RaidVolumeTypeUnknown  = 6
+} QEVLIB2_RAID_VOLUME_TYPE;
+
+typedef enum _QEVLIB2_RAID_VOLUME_STATE : U32
+{
+    QevLib2RaidVolStateMissing      = 0,
+    QevLib2RaidVolStateFailed       = 1,
+    QevLib2RaidVolStateInitializing = 2,
+    QevLib2RaidVolStateOnline       = 3,
+    QevLib2RaidVolStateDegraded     = 4,
+    QevLib2RaidVolStateOptimal      = 5
+} QEVLIB2_RAID_VOLUME_STATE;
+
+typedef enum _QEVLIB2_RAIDVOL_INACTIVE_STATUS : U32
+{
+    QevLib2RVInactiveUnknownOrActive           = 0,
+    QevLib2RVInactiveStaleMetadata             = 1,
+    QevLib2RVInactiveForeignVolume             = 2,
+    QevLib2RVInactiveInsufficientResources     = 3,
+    QevLib2RVInactiveCloneOfVolumeFound        = 4,
+    QevLib2RVInactiveInsufficientValidMetadata = 5,
+    QevLib2RVInactiveVolumePreviouslyDeleted   = 6
+} QEVLIB2_RAIDVOL_INACTIVE_STATUS;
+
+#define QEVLIB2_MAX_PHYS_DISKS  10
+#define QEVLIB2_VOLUME_GUID_LENGTH  24
+#define QEVLIB2_VOLUME_NAME_LENGTH  16
+
+#define QEVLIB2_RVCONFIG_VOLSETTINGS_MASK_WRITE_CACHE          0x0003u
+#define QEVLIB2_RVCONFIG_VOLSETTINGS_WRITE_CACHE_UNCHANGED     0x0000u
+#define QEVLIB2_RVCONFIG_VOLSETTINGS_WRITE_CACHE_DISABLED      0x0001u
+#define QEVLIB2_RVCONFIG_VOLSETTINGS_WRITE_CACHE_ENABLED       0x0002u
+#define QEVLIB2_RVCONFIG_VOLSETTINGS_AUTOCONFIG_HOT_SWAP_DRIVES 0x0004u
+#define QEVLIB2_RVCONFIG_VOLSETTINGS_USE_PRODUCT_ID_SUFFIX     0x0008u
+
+/* One member of a volume. */
+typedef struct _QEVLIB2_PHYS_DISK_ENTRY
+{
+    U32 Size;                       /* 12 */
+    QEVLIB2_HANDLE PhysDiskHandle;  /* 0 when the library has no entry for the position */
+    U8  PhysDiskNum;
+    U8  PhysDiskMap;
+    U8  RAIDSetNum;
+} QEVLIB2_PHYS_DISK_ENTRY, *PTR_QEVLIB2_PHYS_DISK_ENTRY;
+
+typedef struct _QEVLIB2_RAID_VOLUME_CONFIG
+{
+    U32 Size;
+    U16 DevHandle;
+    U32 VolumeBus;
+    U32 VolumeId;
+    QEVLIB2_RAID_VOLUME_TYPE VolumeType;
+    U8  HotsparePool;
+    U16 VolumeSettings;
+    ZAM_UINT64 MaxLBA;
+    U32 StripeSize;
+    U8  NumPhysDisks;
+    U16 DataScrubDuration;
+    U8  ResyncRate;
+    QEVLIB2_RAIDVOL_INACTIVE_STATUS InactiveStatus;
+    QEVLIB2_PHYS_DISK_ENTRY PhysDisk[QEVLIB2_MAX_PHYS_DISKS];
+    U8  VolumeGuid[QEVLIB2_VOLUME_GUID_LENGTH];
+    U8  VolumeName[QEVLIB2_VOLUME_NAME_LENGTH];
+    ZAM_UINT64 VolumeWWID;
+    BOOLEAN SimulatedRaid10;
+    U8  SupportedPhysDisks;
+} QEVLIB2_RAID_VOLUME_CONFIG, *PTR_QEVLIB2_RAID_VOLUME_CONFIG;
+
+typedef struct _QEVLIB2_RAID_VOLUME_STATUS
+{
+    U32 Size;
+    QEVLIB2_RAID_VOLUME_STATE VolumeState;
+    BOOLEAN DataScrubAllowed;
+    BOOLEAN ConsistencyCheckInProgress;
+    BOOLEAN OnlineCapacityExpansionInProgress;
+    BOOLEAN BackgroundInitInProgress;
+    BOOLEAN BadBlockTableFull;
+    BOOLEAN RAID1EAdjacentMirroring;
+    BOOLEAN RAID1EOffsetMirroring;
+    BOOLEAN VolumeInactive;
+    BOOLEAN ResyncInProgress;
+    BOOLEAN VolumeQuiesced;
+    BOOLEAN VolumeEnabled;
+    ZAM_UINT64 TotalBlocks;
+    ZAM_UINT64 BlocksRemaining;
+    BOOLEAN ResyncPending;
+    BOOLEAN BackgroundInitPending;
+    BOOLEAN MakeDataConsistentPending;
+    BOOLEAN UserConsistentPending;
+    BOOLEAN MakeDataConsistentInProgress;
+    BOOLEAN OnlineCapacityExpansionAllowed;
+    BOOLEAN BackgroundInitComplete;
+    BOOLEAN VolumeNotConsistent;
+} QEVLIB2_RAID_VOLUME_STATUS, *PTR_QEVLIB2_RAID_VOLUME_STATUS;
+
+typedef struct _QEVLIB2_RAID_VOLUME_INFO
+{
+    QEVLIB2_HANDLE Handle;
+    QEVLIB2_RAID_VOLUME_CONFIG RaidConfig;
+    QEVLIB2_RAID_VOLUME_STATUS RaidStatus;
+} QEVLIB2_RAID_VOLUME_INFO, *PTR_QEVLIB2_RAID_VOLUME_INFO;
+
+/* ------------------------------------------------------------------------
+ * Record sizes of the 32-bit platform.
+ */
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(ZAM_MPI_PCI_INFO) == 8, "ZAM_MPI_PCI_INFO size");
+static_assert(sizeof(QEVLIB2_DRIVER_ADAPTER_INFO) == 100, "QEVLIB2_DRIVER_ADAPTER_INFO size");
+static_assert(sizeof(QEVLIB2_SYSTEM_ADAPTER_INFO) == 520, "QEVLIB2_SYSTEM_ADAPTER_INFO size");
+static_assert(sizeof(QEVLIB2_ADAPTER_INFO) == 624, "QEVLIB2_ADAPTER_INFO size");
+static_assert(sizeof(QEVLIB2_DRIVER_DEVICE_INFO) == 516, "QEVLIB2_DRIVER_DEVICE_INFO size");
+static_assert(sizeof(QEVLIB2_SYSTEM_DEVICE_INFO) == 528, "QEVLIB2_SYSTEM_DEVICE_INFO size");
+static_assert(sizeof(QEVLIB2_DEVICE_INFO) == 1048, "QEVLIB2_DEVICE_INFO size");
+static_assert(sizeof(QEVLIB2_PHYS_DISK_ENTRY) == 12, "QEVLIB2_PHYS_DISK_ENTRY size");
+static_assert(sizeof(QEVLIB2_RAID_VOLUME_CONFIG) == 224, "QEVLIB2_RAID_VOLUME_CONFIG size");
+static_assert(sizeof(QEVLIB2_RAID_VOLUME_STATUS) == 100, "QEVLIB2_RAID_VOLUME_STATUS size");
+static_assert(sizeof(QEVLIB2_RAID_VOLUME_INFO) == 328, "QEVLIB2_RAID_VOLUME_INFO size");
+#endif
+
+/* ------------------------------------------------------------------------
+ * Entry points. Each is a thin wrapper that hands the library's state
+ * record to the internal function of the same role.
+ */
+
+/* Creates the library's state record; nothing is discovered here. */
+ZAM_STATUS QevLib2Init(void);
+
+/* Copies the IOC status of the last MPI request into the caller's record.
+ * Before QevLib2Init the record is left as it is. */
+ZAM_STATUS QevLib2GetLastError(PTR_QEVLIB2_IOC_STATUS PtrIocStatus);
+
+/* Stores the discovery flags and, while no adapter is known, discovers the
+ * adapters with their devices and RAID maps. */
+ZAM_STATUS QevLib2GetAdapterCount(PU32 PtrAdapterCount, U32 DiscoveryFlags);
+
+/* Copies one adapter's record, chosen by handle or, with a null handle
+ * pointer, by position in the adapter list. */
+ZAM_STATUS QevLib2GetAdapterInfo(U32 AdapterIndex,
+                                 PTR_QEVLIB2_HANDLE PtrHandle,
+                                 PTR_QEVLIB2_ADAPTER_INFO PtrAdapterInfo,
+                                 PU32 PtrAdapterInfoSize);
+
+/* Number of devices of an adapter. */
+ZAM_STATUS QevLib2GetDeviceCount(PTR_QEVLIB2_HANDLE PtrHandle, PU32 PtrDeviceCount);
+
+/* Copies one device's record, chosen by handle or by position among the
+ * adapter's devices. */
+ZAM_STATUS QevLib2GetDeviceInfo(U32 DeviceIndex,
+                                PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                PTR_QEVLIB2_HANDLE PtrHandle,
+                                PTR_QEVLIB2_DEVICE_INFO PtrDeviceInfo,
+                                PU32 PtrDeviceInfoSize);
+
+/* Rebuilds an adapter's device, volume and hot-spare lists. */
+ZAM_STATUS QevLib2ReDiscoverDevices(PTR_QEVLIB2_HANDLE PtrAdapterHandle);
+
+#endif /* QEVLIB2_H */
