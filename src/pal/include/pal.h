@@ -46,10 +46,15 @@ void PalPrintToBuffer(CHAR *buffer, const CHAR *fmt, ...) PAL_PRINTF_FORMAT(2, 3
 CHAR *PalGetInputString(CHAR *input, U32 sizeOfInput);
 CHAR PalGetAnyKey(void);
 
-/* Output files. */
+/*
+ * Output files. PalFileWrittenWhole pushes the buffered text to the file
+ * and tells whether every write so far succeeded; PalFileCloseChecked
+ * closes like PalFileClose and returns FALSE when any write or the close
+ * itself failed (a full disk, for instance).
+ */
 PAL_FILE *PalFileOpen(const CHAR *fileName, const CHAR *mode, U32 *size);
 void PalFileClose(PAL_FILE *filePtr);
-BOOLEAN PalFileWrittenWhole(const PAL_FILE *filePtr);
+BOOLEAN PalFileWrittenWhole(PAL_FILE *filePtr);
 BOOLEAN PalFileCloseChecked(PAL_FILE *filePtr);
 
 #endif /* PAL_H */

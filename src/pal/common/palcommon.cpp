@@ -1,0 +1,26 @@
+/*
+ * Platform-independent part of the platform layer: sorting, and the
+ * forwarders that pass command-layer requests to the controller library
+ * and return its status unchanged.
+ */
+#include <stdlib.h>
+
+#include "mytypes.h"
+#include "palutil.h"
+#include "palmpi.h"
+
+void PalQSort(void *base, U32 num, U32 width, PAL_COMPARE_FUNCTION compare)
+{
+    /* Fewer than two elements are sorted already; base may then be null. */
+    if (base == NULL || compare == NULL || num < 2 || width == 0)
+    {
+        return;
+    }
+
+    qsort(base, num, width, compare);
+}
+
+ZAM_STATUS PalMpiGetLastError(PTR_QEVLIB2_IOC_STATUS PtrIocStatus)
+{
+    return QevLib2GetLastError(PtrIocStatus);
+}
