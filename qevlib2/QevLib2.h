@@ -15,6 +15,7 @@
 #define QEVLIB2_H
 
 #include "mytypes.h"
+#include "mpi2_cnfg.h"
 
 /* ------------------------------------------------------------------------
  * Handles: the top byte is the kind of object, the low 24 bits one running
@@ -483,6 +484,92 @@ typedef struct _QEVLIB2_RAID_VOLUME_INFO
 } QEVLIB2_RAID_VOLUME_INFO, *PTR_QEVLIB2_RAID_VOLUME_INFO;
 
 /* ------------------------------------------------------------------------
+ * RAID physical-disk record: a volume member or a hot spare.
+ */
+typedef enum _QEVLIB2_PHYSDISK_STATE : U32
+{
+    QevLib2PhysDiskStateNotConfigured = 0,
+    QevLib2PhysDiskStateNotCompatible = 1,
+    QevLib2PhysDiskStateOffline       = 2,
+    QevLib2PhysDiskStateOnline        = 3,
+    QevLib2PhysDiskStateHotSpare      = 4,
+    QevLib2PhysDiskStateDegraded      = 5,
+    QevLib2PhysDiskStateRebuilding    = 6,
+    QevLib2PhysDiskStateOptimal       = 7
+} QEVLIB2_PHYSDISK_STATE;
+
+typedef enum _QEVLIB2_PHYSDISK_OFFLINE : U32
+{
+    QevLib2PhysDiskOnline                 = 0,
+    QevLib2PhysDiskOfflineMissing         = 1,
+    QevLib2PhysDiskOfflineFailed          = 3,
+    QevLib2PhysDiskOfflineInitializing    = 4,
+    QevLib2PhysDiskOfflineRequested       = 5,
+    QevLib2PhysDiskOfflineFailedRequested = 6,
+    QevLib2PhysDiskOfflineOther           = 255
+} QEVLIB2_PHYSDISK_OFFLINE;
+
+typedef enum _QEVLIB2_PHYSDISK_COMPATIBLE : U32
+{
+    QevLib2PhysDiskCompatible             = 0,
+    QevLib2PhysDiskIncompatibleProtocol   = 1,
+    QevLib2PhysDiskIncompatibleBlocksize  = 2,
+    QevLib2PhysDiskIncompatibleMaxLBA     = 3,
+    QevLib2PhysDiskIncompatibleSataExtCmd = 4,
+    QevLib2PhysDiskIncompatibleRemMedia   = 5,
+    QevLib2PhysDiskIncompatibleMediaType  = 6,
+    QevLib2PhysDiskIncompatibleOther      = 255
+} QEVLIB2_PHYSDISK_COMPATIBLE;
+
+#define QEVLIB2_PHYSDISK_SERIAL_NUMBER_LENGTH  32
+
+typedef struct _QEVLIB2_RAID_PHYSDISK_CONFIG
+{
+    U32 Size;
+    U16 DevHandle;
+    U8  PhysDiskNum;
+    U8  PhysDiskMap;        /* MPI2_RAIDVOL0_PHYSDISK_PRIMARY / _SECONDARY bits */
+    U8  RAIDSetNum;
+    U8  HotSparePool;
+    BOOLEAN HotSpareActive;
+    BOOLEAN LocateEnabled;
+    U32 PreviousLedState;
+    MPI2_RAIDPHYSDISK0_INQUIRY_DATA InquiryData;
+    U8  SerialNum[QEVLIB2_PHYSDISK_SERIAL_NUMBER_LENGTH];
+    U32 PhysDiskBus;        /* all ones when unknown */
+    U32 PhysDiskTargetId;   /* all ones when unknown */
+    ZAM_UINT64 DeviceMaxLBA;
+    ZAM_UINT64 HostMaxLBA;
+    ZAM_UINT64 CoercedMaxLBA;
+    U16 BlockSize;
+    U8  NumPhysDiskPaths;
+    U8  PhysDiskAttributes;
+} QEVLIB2_RAID_PHYSDISK_CONFIG, *PTR_QEVLIB2_RAID_PHYSDISK_CONFIG;
+
+typedef struct _QEVLIB2_RAID_PHYSDISK_STATUS
+{
+    U32 Size;
+    QEVLIB2_PHYSDISK_STATE      PhysDiskState;
+    QEVLIB2_PHYSDISK_OFFLINE    PhysDiskOfflineReason;
+    QEVLIB2_PHYSDISK_COMPATIBLE PhysDiskIncompatibleReason;
+    BOOLEAN OCETarget;
+    BOOLEAN WriteCacheEnabled;
+    BOOLEAN PreviousStateOptimal;
+    BOOLEAN InactiveVolMember;
+    BOOLEAN DiskQuiesced;
+    BOOLEAN OutOfSync;
+    BOOLEAN NotCertified;
+} QEVLIB2_RAID_PHYSDISK_STATUS, *PTR_QEVLIB2_RAID_PHYSDISK_STATUS;
+
+typedef struct _QEVLIB2_RAID_PHYSDISK_INFO
+{
+    QEVLIB2_HANDLE Handle;
+    QEVLIB2_DRIVER_DEVICE_INFO   DriverDeviceInfo;
+    QEVLIB2_RAID_PHYSDISK_CONFIG RaidPhysDiskConfig;
+    QEVLIB2_RAID_PHYSDISK_STATUS RaidPhysDiskStatus;
+} QEVLIB2_RAID_PHYSDISK_INFO, *PTR_QEVLIB2_RAID_PHYSDISK_INFO;
+
+/* ------------------------------------------------------------------------
  * Record sizes of the 32-bit platform.
  */
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -497,6 +584,9 @@ static_assert(sizeof(QEVLIB2_PHYS_DISK_ENTRY) == 12, "QEVLIB2_PHYS_DISK_ENTRY si
 static_assert(sizeof(QEVLIB2_RAID_VOLUME_CONFIG) == 224, "QEVLIB2_RAID_VOLUME_CONFIG size");
 static_assert(sizeof(QEVLIB2_RAID_VOLUME_STATUS) == 100, "QEVLIB2_RAID_VOLUME_STATUS size");
 static_assert(sizeof(QEVLIB2_RAID_VOLUME_INFO) == 328, "QEVLIB2_RAID_VOLUME_INFO size");
+static_assert(sizeof(QEVLIB2_RAID_PHYSDISK_CONFIG) == 152, "QEVLIB2_RAID_PHYSDISK_CONFIG size");
+static_assert(sizeof(QEVLIB2_RAID_PHYSDISK_STATUS) == 44, "QEVLIB2_RAID_PHYSDISK_STATUS size");
+static_assert(sizeof(QEVLIB2_RAID_PHYSDISK_INFO) == 716, "QEVLIB2_RAID_PHYSDISK_INFO size");
 #endif
 
 /* ------------------------------------------------------------------------
@@ -535,138 +625,5 @@ ZAM_STATUS QevLib2GetDeviceInfo(U32 DeviceIndex,
 
 /* Rebuilds an adapter's device, volume and hot-spare lists. */
 ZAM_STATUS QevLib2ReDiscoverDevices(PTR_QEVLIB2_HANDLE PtrAdapterHandle);
-
-/* ========================================================================
- * Request layer: the MPI passthrough, configuration pages, SCSI and SATA
- * passthrough.
- * ======================================================================== */
-
-/* What a passthrough record asks the library to do. */
-typedef enum _QEVLIB2_IOCTL_COMMAND : U32
-{
-    QevLib2IoctlCommandNone            = 0,
-    QevLib2IoctlCommandMpiPassthrough  = 0x392A8C9F
-} QEVLIB2_IOCTL_COMMAND;
-
-typedef struct _QEVLIB2_IOCTL_PARAMS
-{
-    U32 MaxIoTimeout;               /* handed to the driver; 0 for its default of 10 */
-} QEVLIB2_IOCTL_PARAMS, *PTR_QEVLIB2_IOCTL_PARAMS;
-
-/* One MPI request with its buffers, as the caller of QevLib2MpiPassThrough
- * and every request of the library fill it. Size is at least the size of
- * this record (76 on the product's 32-bit platform). */
-typedef struct _QEVLIB2_IOCTL_REQUEST
-{
-    U32 Size;
-    QEVLIB2_HANDLE Handle;          /* adapter handle */
-    QEVLIB2_IOCTL_COMMAND Command;
-    QEVLIB2_IOC_STATUS IocStatus;   /* out: IOC status of the reply */
-    U32   RequestMessageLength;     /* bytes, a multiple of 4 */
-    PVOID PtrRequestMessage;
-    U32   RequestDataBufferLength;  /* data out; 0 for none */
-    PVOID PtrRequestDataBuffer;
-    U32   ReplyMessageLength;       /* size of the reply-message buffer */
-    PVOID PtrReplyMessage;
-    U32   ReplyDataBufferLength;    /* data in; 0 for none */
-    PVOID PtrReplyDataBuffer;
-    U32   RequestSenseBufferLength; /* 0 for none */
-    PVOID PtrRequestSenseBuffer;
-    QEVLIB2_IOCTL_PARAMS Parameters;
-    U32   SglOffset;                /* not used: the SGL always follows the message */
-} QEVLIB2_IOCTL_REQUEST, *PTR_QEVLIB2_IOCTL_REQUEST;
-
-/* One SCSI command to a device or a RAID physical disk. */
-#define QEVLIB2_MAX_CDB_LEN  32
-#define QEVLIB2_SENSE_LEN    252
-
-typedef struct _QEVLIB2_SCSI_PASSTHRU
-{
-    U32 Size;
-    U8  BusNumber;                  /* not used: the device is named by handle */
-    U8  TargetId;                   /* not used */
-    union
-    {
-        U8         Lun8;
-        ZAM_UINT64 Lun64;
-    } lun;                          /* not used */
-    BOOLEAN UseLun64;               /* not used */
-    U8  CdbLength;                  /* at most QEVLIB2_MAX_CDB_LEN */
-    U8  Cdb[QEVLIB2_MAX_CDB_LEN];
-    U8  SenseInfoBuffer[QEVLIB2_SENSE_LEN];
-    BOOLEAN DataOut;                /* TRUE: data flows to the device */
-    U32   DataBufferLength;
-    PVOID PtrDataBuffer;
-    U8  ScsiStatus;                 /* out */
-    QEVLIB2_IOCTL_PARAMS Parameters;
-    U16 IocStatus;                  /* out, MPI 2.0 message forms only */
-    U32 IocLogInfo;                 /* out, MPI 2.0 message forms only */
-} QEVLIB2_SCSI_PASSTHRU, *PTR_QEVLIB2_SCSI_PASSTHRU;
-
-/* One ATA command to a SATA disk. */
-#define QEVLIB2_SATA_DATA_BUFFER_SIZE  160
-#define QEVLIB2_SATA_FIS_LENGTH        20   /* bytes of each FIS exchanged */
-
-typedef struct _QEVLIB2_SATA_PASSTHRU
-{
-    U32 Size;                       /* the size of this record */
-    QEVLIB2_HANDLE Handle;          /* device, or RAID physical disk */
-    BOOLEAN ExeDiag;
-    BOOLEAN DMA;
-    BOOLEAN PIO;
-    BOOLEAN DataDirectionKnown;
-    BOOLEAN WriteDirection;
-    BOOLEAN ReadDirection;
-    U32 DataLength;                 /* in: bytes out; out: the transfer count */
-    U32 ReplyDataLength;            /* bytes in */
-    QEVLIB2_IOC_STATUS IocStatus;   /* out */
-    U8  SASStatus;                  /* out */
-    U32 StatusControlReg;           /* out */
-    U32 TransferLength;             /* not used */
-    PVOID RequestDataBuffer;
-    PVOID ReplyDataBuffer;
-    U32 Timeout;                    /* 0 for the driver's default of 10 */
-    U8  CommandFIS[QEVLIB2_SATA_DATA_BUFFER_SIZE];
-    U8  StatusFIS[QEVLIB2_SATA_DATA_BUFFER_SIZE];   /* out */
-} QEVLIB2_SATA_PASSTHRU, *PTR_QEVLIB2_SATA_PASSTHRU;
-
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(QEVLIB2_IOCTL_REQUEST) == 76, "QEVLIB2_IOCTL_REQUEST size");
-static_assert(sizeof(QEVLIB2_SCSI_PASSTHRU) == 336, "QEVLIB2_SCSI_PASSTHRU size");
-static_assert(sizeof(QEVLIB2_SATA_PASSTHRU) == 400, "QEVLIB2_SATA_PASSTHRU size");
-#endif
-
-/* Sends one MPI request to the adapter the record names. The result tells
- * whether the request reached the firmware; the reply's IOC status is in
- * the record's IocStatus. */
-ZAM_STATUS QevLib2MpiPassThrough(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl);
-
-/* Reads a configuration page: with a null buffer or a zero length (or the
- * header action) only the page size is learnt. The length receives the
- * page size, not the count of bytes copied. */
-ZAM_STATUS QevLib2ConfigGetPage(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
-                                U32 PageAddress,
-                                U8 PageType,
-                                U8 PageNumber,
-                                U8 ExtPageType,
-                                QEVLIB2_CONFIG_ACTION ConfigAction,
-                                PU8 PtrPageBuffer,
-                                PU32 PtrPageBufferLength);
-
-/* Writes a whole configuration page, header included, as read before. */
-ZAM_STATUS QevLib2ConfigSetPage(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
-                                U32 PageAddress,
-                                U8 PageType,
-                                U8 PageNumber,
-                                U8 ExtPageType,
-                                QEVLIB2_CONFIG_ACTION ConfigAction,
-                                PU8 PtrPageBuffer,
-                                PU32 PtrPageBufferLength);
-
-/* Sends one ATA command to a SATA disk through the firmware. */
-ZAM_STATUS QevLib2SendSataPassthrough(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
-                                      PTR_QEVLIB2_SATA_PASSTHRU PtrSataPassthru);
-
-/* ======================================================================== */
 
 #endif /* QEVLIB2_H */
