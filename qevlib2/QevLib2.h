@@ -626,4 +626,137 @@ ZAM_STATUS QevLib2GetDeviceInfo(U32 DeviceIndex,
 /* Rebuilds an adapter's device, volume and hot-spare lists. */
 ZAM_STATUS QevLib2ReDiscoverDevices(PTR_QEVLIB2_HANDLE PtrAdapterHandle);
 
+/* ========================================================================
+ * Request layer: the MPI passthrough, configuration pages, SCSI and SATA
+ * passthrough.
+ * ======================================================================== */
+
+/* What a passthrough record asks the library to do. */
+typedef enum _QEVLIB2_IOCTL_COMMAND : U32
+{
+    QevLib2IoctlCommandNone            = 0,
+    QevLib2IoctlCommandMpiPassthrough  = 0x392A8C9F
+} QEVLIB2_IOCTL_COMMAND;
+
+typedef struct _QEVLIB2_IOCTL_PARAMS
+{
+    U32 MaxIoTimeout;               /* handed to the driver; 0 for its default of 10 */
+} QEVLIB2_IOCTL_PARAMS, *PTR_QEVLIB2_IOCTL_PARAMS;
+
+/* One MPI request with its buffers, as the caller of QevLib2MpiPassThrough
+ * and every request of the library fill it. Size is at least the size of
+ * this record (76 on the product's 32-bit platform). */
+typedef struct _QEVLIB2_IOCTL_REQUEST
+{
+    U32 Size;
+    QEVLIB2_HANDLE Handle;          /* adapter handle */
+    QEVLIB2_IOCTL_COMMAND Command;
+    QEVLIB2_IOC_STATUS IocStatus;   /* out: IOC status of the reply */
+    U32   RequestMessageLength;     /* bytes, a multiple of 4 */
+    PVOID PtrRequestMessage;
+    U32   RequestDataBufferLength;  /* data out; 0 for none */
+    PVOID PtrRequestDataBuffer;
+    U32   ReplyMessageLength;       /* size of the reply-message buffer */
+    PVOID PtrReplyMessage;
+    U32   ReplyDataBufferLength;    /* data in; 0 for none */
+    PVOID PtrReplyDataBuffer;
+    U32   RequestSenseBufferLength; /* 0 for none */
+    PVOID PtrRequestSenseBuffer;
+    QEVLIB2_IOCTL_PARAMS Parameters;
+    U32   SglOffset;                /* not used: the SGL always follows the message */
+} QEVLIB2_IOCTL_REQUEST, *PTR_QEVLIB2_IOCTL_REQUEST;
+
+/* One SCSI command to a device or a RAID physical disk. */
+#define QEVLIB2_MAX_CDB_LEN  32
+#define QEVLIB2_SENSE_LEN    252
+
+typedef struct _QEVLIB2_SCSI_PASSTHRU
+{
+    U32 Size;
+    U8  BusNumber;                  /* not used: the device is named by handle */
+    U8  TargetId;                   /* not used */
+    union
+    {
+        U8         Lun8;
+        ZAM_UINT64 Lun64;
+    } lun;                          /* not used */
+    BOOLEAN UseLun64;               /* not used */
+    U8  CdbLength;                  /* at most QEVLIB2_MAX_CDB_LEN */
+    U8  Cdb[QEVLIB2_MAX_CDB_LEN];
+    U8  SenseInfoBuffer[QEVLIB2_SENSE_LEN];
+    BOOLEAN DataOut;                /* TRUE: data flows to the device */
+    U32   DataBufferLength;
+    PVOID PtrDataBuffer;
+    U8  ScsiStatus;                 /* out */
+    QEVLIB2_IOCTL_PARAMS Parameters;
+    U16 IocStatus;                  /* out, MPI 2.0 message forms only */
+    U32 IocLogInfo;                 /* out, MPI 2.0 message forms only */
+} QEVLIB2_SCSI_PASSTHRU, *PTR_QEVLIB2_SCSI_PASSTHRU;
+
+/* One ATA command to a SATA disk. */
+#define QEVLIB2_SATA_DATA_BUFFER_SIZE  160
+#define QEVLIB2_SATA_FIS_LENGTH        20   /* bytes of each FIS exchanged */
+
+typedef struct _QEVLIB2_SATA_PASSTHRU
+{
+    U32 Size;                       /* the size of this record */
+    QEVLIB2_HANDLE Handle;          /* device, or RAID physical disk */
+    BOOLEAN ExeDiag;
+    BOOLEAN DMA;
+    BOOLEAN PIO;
+    BOOLEAN DataDirectionKnown;
+    BOOLEAN WriteDirection;
+    BOOLEAN ReadDirection;
+    U32 DataLength;                 /* in: bytes out; out: the transfer count */
+    U32 ReplyDataLength;            /* bytes in */
+    QEVLIB2_IOC_STATUS IocStatus;   /* out */
+    U8  SASStatus;                  /* out */
+    U32 StatusControlReg;           /* out */
+    U32 TransferLength;             /* not used */
+    PVOID RequestDataBuffer;
+    PVOID ReplyDataBuffer;
+    U32 Timeout;                    /* 0 for the driver's default of 10 */
+    U8  CommandFIS[QEVLIB2_SATA_DATA_BUFFER_SIZE];
+    U8  StatusFIS[QEVLIB2_SATA_DATA_BUFFER_SIZE];   /* out */
+} QEVLIB2_SATA_PASSTHRU, *PTR_QEVLIB2_SATA_PASSTHRU;
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(QEVLIB2_IOCTL_REQUEST) == 76, "QEVLIB2_IOCTL_REQUEST size");
+static_assert(sizeof(QEVLIB2_SCSI_PASSTHRU) == 336, "QEVLIB2_SCSI_PASSTHRU size");
+static_assert(sizeof(QEVLIB2_SATA_PASSTHRU) == 400, "QEVLIB2_SATA_PASSTHRU size");
+#endif
+
+/* Sends one MPI request to the adapter the record names. The result tells
+ * whether the request reached the firmware; the reply's IOC status is in
+ * the record's IocStatus. */
+ZAM_STATUS QevLib2MpiPassThrough(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl);
+
+/* Reads a configuration page: with a null buffer or a zero length (or the
+ * header action) only the page size is learnt. The length receives the
+ * page size, not the count of bytes copied. */
+ZAM_STATUS QevLib2ConfigGetPage(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                U32 PageAddress,
+                                U8 PageType,
+                                U8 PageNumber,
+                                U8 ExtPageType,
+                                QEVLIB2_CONFIG_ACTION ConfigAction,
+                                PU8 PtrPageBuffer,
+                                PU32 PtrPageBufferLength);
+
+/* Writes a whole configuration page, header included, as read before. */
+ZAM_STATUS QevLib2ConfigSetPage(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                U32 PageAddress,
+                                U8 PageType,
+                                U8 PageNumber,
+                                U8 ExtPageType,
+                                QEVLIB2_CONFIG_ACTION ConfigAction,
+                                PU8 PtrPageBuffer,
+                                PU32 PtrPageBufferLength);
+
+/* Sends one ATA command to a SATA disk through the firmware. */
+ZAM_STATUS QevLib2SendSataPassthrough(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                      PTR_QEVLIB2_SATA_PASSTHRU PtrSataPassthru);
+
+/* ======================================================================== */
+
 #endif /* QEVLIB2_H */
