@@ -78,7 +78,7 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
         const char *eq = strchr(*e, '=');
         if (eq)
         {
-            env[std::string(*e, eq)] = eq + 1;
+            env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
         }
     }
     env.erase("KELDRU_DEBUG");
