@@ -1,0 +1,371 @@
+#include "Driver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "QevLib2Ioctl.h"
+#include "mpi2.h"
+
+namespace qevsim {
+
+namespace {
+
+// The largest request message the firmware takes (one request frame).
+constexpr uint32_t kMaxMessageBytes = 128;
+
+constexpr uint32_t kBus = 0;
+
+std::string AdapterField(uint32_t number)
+{
+    return " adapter=" + std::to_string(number);
+}
+
+std::string Hex32(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+std::string Hex16(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%04x", value);
+    return text;
+}
+
+void Pause(const Model &model, const std::string &kind)
+{
+    double seconds = model.serviceTimes.For(kind);
+    if (seconds > 0)
+    {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+}
+
+// The operating-system address of a device handle, as the driver knows it.
+// Members, hot spares and volumes the system does not see are answered with
+// the "unknown" marker: the firmware knows them, the operating system does not.
+bool AddressOf(const Adapter &adapter, uint16_t handle, uint32_t *bus, uint32_t *target)
+{
+    if (const Disk *disk = adapter.FindDisk(handle))
+    {
+        bool exposed = adapter.IsExposed(*disk);
+        *bus = exposed ? kBus : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        *target = exposed ? disk->target : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        return true;
+    }
+    if (const Enclosure *enc = adapter.FindProcessor(handle))
+    {
+        *bus = kBus;
+        *target = enc->processorTarget;
+        return true;
+    }
+    if (const Volume *volume = adapter.FindVolume(handle))
+    {
+        bool exposed = Adapter::IsVolumeExposed(*volume);
+        *bus = exposed ? kBus : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        *target = exposed ? volume->target : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        return true;
+    }
+    return false;
+}
+
+bool HandleAt(const Adapter &adapter, uint32_t bus, uint32_t target, uint16_t *handle)
+{
+    if (bus != kBus)
+    {
+        return false;
+    }
+    for (const Disk &disk : adapter.disks)
+    {
+        if (disk.target == target && adapter.IsExposed(disk))
+        {
+            *handle = disk.handle;
+            return true;
+        }
+    }
+    for (const Enclosure &enc : adapter.enclosures)
+    {
+        if (enc.processor && enc.processorTarget == target)
+        {
+            *handle = enc.processorHandle;
+            return true;
+        }
+    }
+    for (const Volume &volume : adapter.volumes)
+    {
+        if (volume.target == target && Adapter::IsVolumeExposed(volume))
+        {
+            *handle = volume.handle;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The fields of DRIVER_MPI_COMMAND, whichever layout carried them.
+struct MpiCommandFields
+{
+    DRIVER_IOCTL_HEADER header;
+    uint32_t timeout;
+    uint64_t replyAddress, replyDataAddress, requestDataAddress, senseAddress;
+    uint32_t replySize, replyDataSize, requestDataSize, senseSize, sglOffsetWords;
+    uint32_t messageOffset;
+    uint32_t recordSize;
+};
+
+template <typename Record>
+MpiCommandFields FieldsOf(const Record &r)
+{
+    MpiCommandFields f;
+    f.header = r.Header;
+    f.timeout = r.Timeout;
+    f.replyAddress = r.ReplyMessageAddress;
+    f.replyDataAddress = r.ReplyDataAddress;
+    f.requestDataAddress = r.RequestDataAddress;
+    f.senseAddress = r.SenseAddress;
+    f.replySize = r.ReplyMessageSize;
+    f.replyDataSize = r.ReplyDataSize;
+    f.requestDataSize = r.RequestDataSize;
+    f.senseSize = r.SenseSize;
+    f.sglOffsetWords = r.SglOffsetWords;
+    f.messageOffset = offsetof(Record, MpiRequest);
+    f.recordSize = sizeof(Record);
+    return f;
+}
+
+}  // namespace
+
+int Driver::Ioctl(const std::string &node, unsigned long request, uint64_t argument, UserMemory &memory,
+                  int *error)
+{
+    changed_ = false;
+    std::string trace = "ioctl " + node;
+    int result;
+    // The request code is 32 bits wide; anything above is not one of ours.
+    if (request > 0xFFFFFFFFul)
+    {
+        result = -ENOTTY;
+        trace += " UNKNOWN request=" + std::to_string(request);
+    }
+    else
+    {
+        switch (static_cast<uint32_t>(request))
+        {
+        case IOCTL_IOC_INFO:
+            result = IocInfo(node, argument, memory, &trace);
+            break;
+        case IOCTL_BUS_TARGET_MAPPING:
+            result = Mapping(node, argument, memory, &trace);
+            break;
+        case IOCTL_MPI_COMMAND32:
+            result = MpiCommand(node, false, argument, memory, &trace);
+            break;
+        case IOCTL_MPI_COMMAND64:
+            result = MpiCommand(node, true, argument, memory, &trace);
+            break;
+        default:
+            result = -ENOTTY;
+            trace += " UNKNOWN request=" + Hex32(static_cast<uint32_t>(request));
+            break;
+        }
+    }
+    trace += result == 0 ? " ok" : " fail=" + ErrnoName(-result);
+    if (trace_)
+    {
+        trace_->Line(trace);
+    }
+    if (result != 0)
+    {
+        *error = -result;
+        return -1;
+    }
+    return 0;
+}
+
+int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
+{
+    *trace += " IOC_INFO";
+    DRIVER_IOC_INFO info;
+    if (!memory.Read(argument, &info, sizeof info))
+    {
+        return -EFAULT;
+    }
+    *trace += AdapterField(info.Header.AdapterNumber);
+    if (info.Header.RecordSize != sizeof info)
+    {
+        return -EINVAL;
+    }
+    Pause(model_, "IOC_INFO");
+    Adapter *adapter = model_.FindAdapter(node, info.Header.AdapterNumber);
+    if (!adapter)
+    {
+        return -ENODEV;
+    }
+    DRIVER_IOC_INFO out;
+    memset(&out, 0, sizeof out);
+    out.Header = info.Header;
+    out.AdapterType = adapter->adapterType;
+    out.MpiPortNumber = adapter->mpiPortNumber;
+    out.PciDeviceId = adapter->pciDeviceId;
+    out.PciDeviceHwRev = adapter->pciRevision;
+    out.PciSubsystemDeviceId = adapter->subsystemDeviceId;
+    out.PciSubsystemVendorId = adapter->subsystemVendorId;
+    out.NumDevicesAttached = static_cast<U32>(
+        std::count_if(adapter->disks.begin(), adapter->disks.end(),
+                      [&](const Disk &d) { return adapter->IsExposed(d); }) +
+        std::count_if(adapter->volumes.begin(), adapter->volumes.end(), Adapter::IsVolumeExposed));
+    out.MpiVersion = adapter->driverMpiVersion;
+    out.FirmwareVersion = adapter->driverFirmwareWord;
+    snprintf(out.DriverVersion, sizeof out.DriverVersion, "%s", adapter->driverVersion.c_str());
+    out.HostScsiId = adapter->hostScsiId;
+    out.PciLocation = DRIVER_PCI_LOCATION(adapter->pciBus, adapter->pciDevice, adapter->pciFunction);
+    if (!memory.Write(argument, &out, sizeof out))
+    {
+        return -EFAULT;
+    }
+    return 0;
+}
+
+int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
+{
+    *trace += " MAPPING";
+    DRIVER_BUS_TARGET_MAPPING map;
+    if (!memory.Read(argument, &map, sizeof map))
+    {
+        return -EFAULT;
+    }
+    *trace += AdapterField(map.Header.AdapterNumber);
+    *trace += " handle=" + Hex16(map.DevHandle) + " bus=" + Hex32(map.Bus) + " target=" + Hex32(map.TargetId);
+    if (map.Header.RecordSize != sizeof map)
+    {
+        return -EINVAL;
+    }
+    Pause(model_, "MAPPING");
+    Adapter *adapter = model_.FindAdapter(node, map.Header.AdapterNumber);
+    if (!adapter)
+    {
+        return -ENODEV;
+    }
+    bool learnAddress = map.Bus == DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
+                        map.TargetId == DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
+                        map.DevHandle != DRIVER_MAPPING_UNKNOWN_DEV_HANDLE;
+    bool learnHandle = map.Bus != DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
+                       map.TargetId != DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
+                       map.DevHandle == DRIVER_MAPPING_UNKNOWN_DEV_HANDLE;
+    if (learnAddress)
+    {
+        uint32_t bus, target;
+        if (!AddressOf(*adapter, map.DevHandle, &bus, &target))
+        {
+            return -ENXIO;
+        }
+        map.Bus = bus;
+        map.TargetId = target;
+    }
+    else if (learnHandle)
+    {
+        uint16_t handle;
+        if (!HandleAt(*adapter, map.Bus, map.TargetId, &handle))
+        {
+            return -ENXIO;
+        }
+        map.DevHandle = handle;
+    }
+    else
+    {
+        return -EINVAL;
+    }
+    *trace += " -> handle=" + Hex16(map.DevHandle) + " bus=" + Hex32(map.Bus) + " target=" + Hex32(map.TargetId);
+    if (!memory.Write(argument, &map, sizeof map))
+    {
+        return -EFAULT;
+    }
+    return 0;
+}
+
+int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, UserMemory &memory,
+                       std::string *trace)
+{
+    *trace += wide ? " MPI64" : " MPI32";
+    MpiCommandFields f;
+    if (wide)
+    {
+        DRIVER_MPI_COMMAND64 record;
+        if (!memory.Read(argument, &record, sizeof record))
+        {
+            return -EFAULT;
+        }
+        f = FieldsOf(record);
+    }
+    else
+    {
+        DRIVER_MPI_COMMAND32 record;
+        if (!memory.Read(argument, &record, sizeof record))
+        {
+            return -EFAULT;
+        }
+        f = FieldsOf(record);
+    }
+    *trace += AdapterField(f.header.AdapterNumber);
+    if (f.header.RecordSize != f.recordSize)
+    {
+        return -EINVAL;
+    }
+    Adapter *adapter = model_.FindAdapter(node, f.header.AdapterNumber);
+    if (!adapter)
+    {
+        return -ENODEV;
+    }
+    uint32_t messageLength = f.sglOffsetWords * 4;
+    if (f.sglOffsetWords == 0 || f.sglOffsetWords > kMaxMessageBytes / 4)
+    {
+        return -EINVAL;
+    }
+    // A buffer length without a buffer is the caller's fault.
+    if ((f.replySize && !f.replyAddress) || (f.replyDataSize && !f.replyDataAddress) ||
+        (f.requestDataSize && !f.requestDataAddress) || (f.senseSize && !f.senseAddress))
+    {
+        return -EFAULT;
+    }
+    MpiRequest request;
+    request.message.resize(messageLength);
+    if (!memory.Read(argument + f.messageOffset, request.message.data(), messageLength))
+    {
+        return -EFAULT;
+    }
+    request.dataOut.resize(f.requestDataSize);
+    if (!memory.Read(f.requestDataAddress, request.dataOut.data(), f.requestDataSize))
+    {
+        return -EFAULT;
+    }
+    request.dataInLength = f.replyDataSize;
+    request.senseLength = f.senseSize;
+    request.replyLength = f.replySize;
+    request.timeout = f.timeout;
+
+    Pause(model_, FunctionName(request.message[3]));
+    MpiReply reply;
+    changed_ = firmware_.Handle(*adapter, request, &reply);
+
+    size_t replyBytes = std::min<size_t>(reply.reply.size(), f.replySize);
+    size_t dataBytes = std::min<size_t>(reply.dataIn.size(), f.replyDataSize);
+    size_t senseBytes = std::min<size_t>(reply.sense.size(), f.senseSize);
+    *trace += " " + DescribeMpi(request, reply) + " reply=" + std::to_string(replyBytes) +
+              " out=" + std::to_string(request.dataOut.size()) + " in=" + std::to_string(dataBytes) +
+              " sense=" + std::to_string(senseBytes);
+    if (!memory.Write(f.replyAddress, reply.reply.data(), replyBytes) ||
+        !memory.Write(f.replyDataAddress, reply.dataIn.data(), dataBytes) ||
+        !memory.Write(f.senseAddress, reply.sense.data(), senseBytes))
+    {
+        return -EFAULT;
+    }
+    return 0;
+}
+
+}  // namespace qevsim

@@ -1,0 +1,246 @@
+// The simulated controller's model: every adapter on every control node,
+// with its enclosures, disks, RAID physical disks, volumes and log.
+//
+// The model holds facts, never page bytes: the firmware derives every reply
+// and every configuration page from it when asked, so pages always agree
+// with each other and with what changed since the state was written.
+#ifndef QEVSIM_MODEL_H
+#define QEVSIM_MODEL_H
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qevsim {
+
+enum class Protocol : uint8_t { Sas, Sata };
+enum class Media : uint8_t { Hdd, Ssd };
+
+// A disk (or other end device) in an enclosure slot.
+struct Disk
+{
+    uint16_t handle = 0;          // firmware device handle
+    uint16_t enclosure = 0;       // handle of the enclosure it sits in
+    uint16_t slot = 0;
+    Protocol protocol = Protocol::Sas;
+    Media media = Media::Hdd;
+    uint64_t blocks = 0;          // logical blocks on the medium
+    uint32_t blockSize = 512;
+    uint64_t sasAddress = 0;
+    uint64_t deviceId = 0;        // the logical unit's NAA identifier (VPD 0x83)
+    std::string vendor;           // standard INQUIRY texts
+    std::string product;
+    std::string revision;
+    std::string serial;           // unit serial number (VPD 0x80)
+    uint8_t peripheralType = 0;   // INQUIRY byte 0 bits 0-4
+    bool removable = false;
+    uint16_t rotationRate = 0;    // VPD 0xB1; 1 = solid-state
+    uint8_t formFactor = 2;       // VPD 0xB1 nominal form factor
+    uint8_t phy = 0;              // the adapter PHY it is reached through
+    uint8_t port = 0;
+    uint8_t accessStatus = 0;     // SAS Device page 0 AccessStatus
+    bool piCapable = false;
+    bool piEnabled = false;
+    uint32_t target = 0;          // operating-system target id while exposed
+};
+
+// An enclosure and its enclosure processor.
+struct Enclosure
+{
+    uint16_t handle = 0;
+    uint64_t logicalId = 0;
+    uint16_t numSlots = 12;
+    uint16_t startSlot = 0;
+    bool processor = true;        // has an enclosure processor device
+    uint16_t processorHandle = 0; // device handle of the processor
+    uint64_t processorSasAddress = 0;
+    uint32_t processorTarget = 0;
+    std::map<uint16_t, uint32_t> slotStatus;  // slot -> status word the processor keeps
+};
+
+// A disk the RAID firmware owns: a volume member or a hot spare.
+struct PhysDisk
+{
+    uint8_t number = 0;           // physical disk number
+    uint16_t devHandle = 0;       // the disk's device handle
+    uint8_t state = 0;            // RAID Physical Disk page 0 PhysDiskState
+    uint8_t offlineReason = 0;
+    uint8_t incompatibleReason = 0;
+    uint32_t statusFlags = 0;
+    uint8_t hotSparePool = 0;
+};
+
+struct VolumeMember
+{
+    uint8_t physDiskNum = 0;
+    uint8_t map = 0;              // PhysDiskMap
+    uint8_t raidSetNum = 0;
+};
+
+struct Volume
+{
+    uint16_t handle = 0;
+    uint8_t type = 0;             // RAID Volume page 0 VolumeType
+    uint8_t state = 0;            // VolumeState
+    uint32_t statusFlags = 0;     // VolumeStatusFlags
+    uint8_t inactiveStatus = 0;
+    uint16_t settings = 0;        // VolumeSettings.Settings
+    uint8_t hotSparePool = 0;
+    uint64_t maxLba = 0;
+    uint32_t stripeSize = 128;    // blocks
+    uint8_t resyncRate = 0;
+    uint16_t dataScrubDuration = 0;
+    std::string name;             // at most 16 characters
+    uint64_t wwid = 0;
+    std::vector<VolumeMember> members;
+    uint32_t target = 0;          // operating-system target id while exposed
+};
+
+struct LogEntry
+{
+    uint64_t timeStamp = 0;
+    uint16_t sequence = 0;
+    uint16_t qualifier = 0;
+    std::array<uint8_t, 28> data{};
+};
+
+// One side of the BIOS's boot selection (RequestedBootDevice and its form).
+struct BootDevice
+{
+    uint8_t form = 0;             // 0 none, 5 SAS WWID, 6 enclosure/slot
+    std::array<uint8_t, 24> device{};
+};
+
+struct BootSelection
+{
+    BootDevice primary;
+    BootDevice alternate;
+    BootDevice current;
+};
+
+// The settings the RAID firmware reports in IOC page 6.
+struct RaidLimits
+{
+    uint32_t capabilities = 0x0000003F; // hot spare, RAID0, RAID1E, RAID1, RAID10, 4K
+    uint8_t maxVolumes = 2;
+    uint8_t maxGlobalHotSpares = 2;
+    uint8_t maxPhysDisks = 14;
+    uint8_t minDrivesRaid0 = 2, maxDrivesRaid0 = 10;
+    uint8_t minDrivesRaid1 = 2, maxDrivesRaid1 = 2;
+    uint8_t minDrivesRaid1E = 3, maxDrivesRaid1E = 10;
+    uint8_t minDrivesRaid10 = 4, maxDrivesRaid10 = 10;
+    uint16_t defaultMetadataSize = 512; // MiB
+};
+
+struct Adapter
+{
+    // Where the driver serves it.
+    std::string node;
+    uint32_t number = 0;
+
+    // What the driver reports about it.
+    uint32_t pciDeviceId = 0;
+    uint32_t pciRevision = 0;
+    uint32_t subsystemVendorId = 0;
+    uint32_t subsystemDeviceId = 0;
+    uint32_t pciBus = 0, pciDevice = 0, pciFunction = 0;
+    uint32_t adapterType = 0;
+    uint32_t mpiPortNumber = 0;
+    uint32_t driverMpiVersion = 0;
+    uint32_t driverFirmwareWord = 0;
+    std::string driverVersion;
+    uint8_t hostScsiId = 0;
+
+    // What the firmware reports about itself (IOC FACTS).
+    uint16_t msgVersion = 0x0205;
+    uint32_t iocCapabilities = 0;
+    uint16_t productId = 0;
+    uint32_t firmwareVersion = 0; // Major.Minor.Unit.Dev, most significant first
+    uint16_t maxTargets = 0;
+    uint16_t requestCredit = 0;
+    uint8_t iocNumber = 0;
+
+    // Settings pages.
+    uint32_t ioUnit1Flags = 0;
+    uint8_t pciSlot = 0xFF;       // IOC page 1
+    uint8_t pcieWidth = 8, pcieSpeed = 3; // IO Unit page 7
+    uint32_t processorState = 0;
+    uint16_t iocTemperature = 45;
+    uint8_t iocTemperatureUnits = 2, iocSpeed = 1;
+    RaidLimits raid;
+    uint32_t manufacturing4Flags = 0;
+    uint8_t oemIdentifier = 0;    // Manufacturing page 10
+    uint32_t genericFlags0 = 0;
+    uint32_t genericFlags1 = 0;
+    uint32_t oemFlags0 = 0, oemFlags1 = 0;
+    uint8_t numPhys = 8;
+
+    // The BIOS image in flash.
+    uint32_t biosVersion = 0;
+    uint32_t biosImageSize = 0;
+    BootSelection bootCurrent;    // current values of BIOS page 2
+    BootSelection bootNvram;      // NVRAM values of BIOS page 2
+
+    std::vector<Enclosure> enclosures;
+    std::vector<Disk> disks;
+    std::vector<PhysDisk> physDisks;
+    std::vector<Volume> volumes;
+    std::vector<LogEntry> log;
+    uint16_t nextLogSequence = 1;
+
+    bool IsIrFirmware() const;
+
+    Disk *FindDisk(uint16_t handle);
+    const Disk *FindDisk(uint16_t handle) const;
+    const Disk *FindDiskAt(uint16_t enclosure, uint16_t slot) const;
+    Enclosure *FindEnclosure(uint16_t handle);
+    const Enclosure *FindEnclosure(uint16_t handle) const;
+    const Enclosure *FindProcessor(uint16_t devHandle) const;
+    Volume *FindVolume(uint16_t handle);
+    const Volume *FindVolume(uint16_t handle) const;
+    PhysDisk *FindPhysDisk(uint8_t number);
+    const PhysDisk *FindPhysDisk(uint8_t number) const;
+    const PhysDisk *PhysDiskOfDevice(uint16_t devHandle) const;
+    const Volume *VolumeOfPhysDisk(uint8_t number) const;
+
+    // A disk the operating system sees: not owned by the RAID firmware.
+    bool IsExposed(const Disk &disk) const;
+    // A volume the operating system sees as a device.
+    static bool IsVolumeExposed(const Volume &volume);
+};
+
+// Service time per request kind, in seconds: a real sleep before the
+// answer, so a benchmark can model a real controller's latency.
+struct ServiceTimes
+{
+    std::map<std::string, double> seconds;  // kind name -> seconds
+    double For(const std::string &kind) const;
+};
+
+struct Model
+{
+    std::string description;      // one line telling what the state models
+    uint64_t clock = 0;           // simulated seconds; only `qevsim advance` moves it
+    std::vector<std::string> nodes;  // control nodes that exist
+    std::vector<Adapter> adapters;
+    ServiceTimes serviceTimes;
+
+    bool HasNode(const std::string &path) const;
+    Adapter *FindAdapter(const std::string &node, uint32_t number);
+};
+
+// The four control-node paths the driver can serve.
+bool IsControlNodePath(const std::string &path);
+
+// The library's usable size rule, so a volume made without an explicit size
+// is as large as the controller library would ask for: capacity as READ
+// CAPACITY reports it, less the metadata reserve, coerced.
+uint64_t CoerceSize(uint64_t bytes);
+uint64_t LargestMaxLba(const Adapter &adapter, uint8_t volumeType,
+                       const std::vector<const Disk *> &members);
+
+}  // namespace qevsim
+
+#endif

@@ -1,0 +1,312 @@
+// libqevsim.so: puts the simulated controller in place of the adapter
+// driver's control nodes for a program run under LD_PRELOAD.
+//
+// Opens of the four control-node paths are taken over when QEVSIM_STATE
+// names a state file; a node the state defines is opened on /dev/null (a
+// real descriptor, so it never collides with a file the program opens) and
+// remembered, a node it does not define fails with ENOENT as a missing node
+// does. ioctl on a remembered descriptor goes to the simulated driver.
+// Every other call passes through untouched.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+#include "Model.h"
+#include "Session.h"
+#include "Trace.h"
+
+namespace {
+
+using OpenFn = int (*)(const char *, int, ...);
+using OpenAtFn = int (*)(int, const char *, int, ...);
+using Open2Fn = int (*)(const char *, int);
+using OpenAt2Fn = int (*)(int, const char *, int);
+using CloseFn = int (*)(int);
+using IoctlFn = int (*)(int, unsigned long, ...);
+
+template <typename F>
+F Real(const char *name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+struct State
+{
+    std::recursive_mutex mutex;
+    bool started = false;
+    std::unique_ptr<qevsim::Session> session;
+    std::string error;
+    std::map<int, std::string> nodes;  // simulated descriptor -> node path
+    bool writeErrorShown = false;
+};
+
+State &Sim()
+{
+    static State *state = new State;  // never destroyed: calls may come during exit
+    return *state;
+}
+
+const char *StatePath()
+{
+    const char *path = getenv("QEVSIM_STATE");
+    return path && *path ? path : nullptr;
+}
+
+bool Intercepted(const char *path)
+{
+    return path && StatePath() && qevsim::IsControlNodePath(path);
+}
+
+void Say(const std::string &line)
+{
+    std::string text = "qevsim: " + line + "\n";
+    ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    (void)n;
+}
+
+// The simulated open of a control node.
+int SimOpen(const char *path, int flags)
+{
+    State &s = Sim();
+    std::lock_guard<std::recursive_mutex> guard(s.mutex);
+    if (!s.started)
+    {
+        s.started = true;
+        const char *trace = getenv("QEVSIM_TRACE");
+        s.session = qevsim::Session::Start(StatePath(), trace ? trace : "", &s.error);
+        if (!s.session)
+        {
+            Say(s.error);
+        }
+    }
+    if (!s.session)
+    {
+        errno = EIO;
+        return -1;
+    }
+    if (!s.session->HasNode(path))
+    {
+        s.session->TraceLine(std::string("open ") + path + " fail=ENOENT");
+        errno = ENOENT;
+        return -1;
+    }
+    static OpenFn realOpen = Real<OpenFn>("open");
+    int fd = realOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC));
+    if (fd < 0)
+    {
+        return -1;
+    }
+    s.nodes[fd] = path;
+    s.session->TraceLine(std::string("open ") + path);
+    return fd;
+}
+
+// A descriptor the system handed out for a real file is no longer a node
+// (the program may have closed a node's descriptor behind our back).
+int Forget(int fd)
+{
+    if (fd >= 0)
+    {
+        State &s = Sim();
+        std::lock_guard<std::recursive_mutex> guard(s.mutex);
+        s.nodes.erase(fd);
+    }
+    return fd;
+}
+
+int SimIoctl(int fd, unsigned long request, void *argument, bool *handled)
+{
+    State &s = Sim();
+    std::lock_guard<std::recursive_mutex> guard(s.mutex);
+    auto it = s.nodes.find(fd);
+    if (it == s.nodes.end() || !s.session)
+    {
+        *handled = false;
+        return 0;
+    }
+    *handled = true;
+    int error = 0;
+    std::string writeError;
+    int result = s.session->Ioctl(it->second, request, argument, &error, &writeError);
+    if (!writeError.empty() && !s.writeErrorShown)
+    {
+        s.writeErrorShown = true;
+        Say(writeError);
+    }
+    if (result != 0)
+    {
+        errno = error;
+    }
+    return result;
+}
+
+int ModeOf(int flags, va_list args)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, int) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int mode = ModeOf(flags, args);
+    va_end(args);
+    if (Intercepted(path))
+    {
+        return SimOpen(path, flags);
+    }
+    static OpenFn real = Real<OpenFn>("open");
+    return Forget(real(path, flags, mode));
+}
+
+int open64(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int mode = ModeOf(flags, args);
+    va_end(args);
+    if (Intercepted(path))
+    {
+        return SimOpen(path, flags);
+    }
+    static OpenFn real = Real<OpenFn>("open64");
+    return Forget(real(path, flags, mode));
+}
+
+int openat(int dirfd, const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int mode = ModeOf(flags, args);
+    va_end(args);
+    if (Intercepted(path))
+    {
+        return SimOpen(path, flags);
+    }
+    static OpenAtFn real = Real<OpenAtFn>("openat");
+    return Forget(real(dirfd, path, flags, mode));
+}
+
+int openat64(int dirfd, const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int mode = ModeOf(flags, args);
+    va_end(args);
+    if (Intercepted(path))
+    {
+        return SimOpen(path, flags);
+    }
+    static OpenAtFn real = Real<OpenAtFn>("openat64");
+    return Forget(real(dirfd, path, flags, mode));
+}
+
+// The fortified forms a program built with _FORTIFY_SOURCE calls.
+int __open_2(const char *path, int flags)
+{
+    if (Intercepted(path))
+    {
+        return SimOpen(path, flags);
+    }
+    static Open2Fn real = Real<Open2Fn>("__open_2");
+    return Forget(real(path, flags));
+}
+
+int __open64_2(const char *path, int flags)
+{
+    if (Intercepted(path))
+    {
+        return SimOpen(path, flags);
+    }
+    static Open2Fn real = Real<Open2Fn>("__open64_2");
+    return Forget(real(path, flags));
+}
+
+int __openat_2(int dirfd, const char *path, int flags)
+{
+    if (Intercepted(path))
+    {
+        return SimOpen(path, flags);
+    }
+    static OpenAt2Fn real = Real<OpenAt2Fn>("__openat_2");
+    return Forget(real(dirfd, path, flags));
+}
+
+int __openat64_2(int dirfd, const char *path, int flags)
+{
+    if (Intercepted(path))
+    {
+        return SimOpen(path, flags);
+    }
+    static OpenAt2Fn real = Real<OpenAt2Fn>("__openat64_2");
+    return Forget(real(dirfd, path, flags));
+}
+
+int close(int fd)
+{
+    {
+        State &s = Sim();
+        std::lock_guard<std::recursive_mutex> guard(s.mutex);
+        auto it = s.nodes.find(fd);
+        if (it != s.nodes.end())
+        {
+            if (s.session)
+            {
+                s.session->TraceLine("close " + it->second);
+            }
+            s.nodes.erase(it);
+        }
+    }
+    static CloseFn real = Real<CloseFn>("close");
+    return real(fd);
+}
+
+int ioctl(int fd, unsigned long request, ...)
+{
+    va_list args;
+    va_start(args, request);
+    void *argument = va_arg(args, void *);
+    va_end(args);
+    bool handled;
+    int result = SimIoctl(fd, request, argument, &handled);
+    if (handled)
+    {
+        return result;
+    }
+    static IoctlFn real = Real<IoctlFn>("ioctl");
+    return real(fd, request, argument);
+}
+
+#if defined(__i386__)
+// A 32-bit program built with 64-bit time calls ioctl under this name.
+int __ioctl_time64(int fd, unsigned long request, ...)
+{
+    va_list args;
+    va_start(args, request);
+    void *argument = va_arg(args, void *);
+    va_end(args);
+    bool handled;
+    int result = SimIoctl(fd, request, argument, &handled);
+    if (handled)
+    {
+        return result;
+    }
+    static IoctlFn real = Real<IoctlFn>("__ioctl_time64");
+    return real(fd, request, argument);
+}
+#endif
+
+}  // extern "C"

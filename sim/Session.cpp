@@ -1,0 +1,46 @@
+#include "Session.h"
+
+#include <unistd.h>
+
+#include "StateFile.h"
+
+namespace qevsim {
+
+std::unique_ptr<Session> Session::Start(const std::string &statePath, const std::string &tracePath,
+                                        std::string *error)
+{
+    int lockFd = LockState(statePath, error);
+    if (lockFd < 0)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<Session> session(new Session(statePath, lockFd));
+    if (!LoadState(statePath, &session->model_, error))
+    {
+        return nullptr;
+    }
+    if (!tracePath.empty() && !session->trace_.Open(tracePath, error))
+    {
+        return nullptr;
+    }
+    session->driver_.reset(new Driver(session->model_, &session->trace_));
+    return session;
+}
+
+Session::~Session()
+{
+    close(lockFd_);
+}
+
+int Session::Ioctl(const std::string &node, unsigned long request, void *argument, int *error,
+                   std::string *writeError)
+{
+    int result = driver_->Ioctl(node, request, reinterpret_cast<uintptr_t>(argument), memory_, error);
+    if (driver_->Changed())
+    {
+        SaveState(statePath_, model_, writeError);
+    }
+    return result;
+}
+
+}  // namespace qevsim

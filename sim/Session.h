@@ -1,0 +1,48 @@
+// One process's use of the simulated controller: the state loaded under its
+// lock, the driver that answers the process's ioctls, and the trace.
+#ifndef QEVSIM_SESSION_H
+#define QEVSIM_SESSION_H
+
+#include <memory>
+#include <string>
+
+#include "Driver.h"
+#include "Model.h"
+#include "Trace.h"
+#include "UserMemory.h"
+
+namespace qevsim {
+
+class Session
+{
+public:
+    // Takes the state's lock (waiting for another process to finish) and
+    // loads it. The lock is held for the life of the process. An empty
+    // trace path means no trace. On failure *error is one line.
+    static std::unique_ptr<Session> Start(const std::string &statePath, const std::string &tracePath,
+                                          std::string *error);
+    ~Session();
+
+    bool HasNode(const std::string &path) const { return model_.HasNode(path); }
+    void TraceLine(const std::string &line) { trace_.Line(line); }
+
+    // One ioctl from this process. A request that changed the model is
+    // written back before the call returns; a write-back failure is
+    // reported in *writeError (the request itself was answered).
+    int Ioctl(const std::string &node, unsigned long request, void *argument, int *error,
+              std::string *writeError);
+
+private:
+    Session(std::string statePath, int lockFd) : statePath_(std::move(statePath)), lockFd_(lockFd) {}
+
+    std::string statePath_;
+    int lockFd_;
+    Model model_;
+    Trace trace_;
+    std::unique_ptr<Driver> driver_;
+    ProcessMemory memory_;
+};
+
+}  // namespace qevsim
+
+#endif

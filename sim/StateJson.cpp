@@ -1,0 +1,1463 @@
+#include "StateJson.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+#include "QevLib2DeviceIds.h"
+#include "QevLib2Ioctl.h"
+
+using nlohmann::json;
+using ojson = nlohmann::ordered_json;
+
+namespace qevsim {
+
+namespace {
+
+struct SchemaError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Identity ranges of simulated objects. Device handles of disks, enclosure
+// processors and volumes share one space; disks and processors count up
+// from kFirstDeviceHandle, volumes from kFirstVolumeHandle.
+constexpr uint16_t kFirstDeviceHandle = 0x0009;
+constexpr uint16_t kFirstVolumeHandle = 0x0140;
+constexpr uint64_t kDiskSasAddressBase = 0x5F1E700000000000ull;
+constexpr uint64_t kDiskDeviceIdBase = 0x5F1E7D0000000000ull;
+constexpr uint64_t kEnclosureIdBase = 0x5F1E7E0000000000ull;
+constexpr uint64_t kVolumeWwidBase = 0x5F1E7B0000000000ull;
+
+constexpr uint32_t kVolumeEnabled = 0x00000001;
+constexpr uint32_t kVolumeInactive = 0x00000004;
+constexpr uint32_t kVolumeInitComplete = 0x00000020;
+constexpr uint32_t kVolumeInitInProgress = 0x00020000;
+constexpr uint32_t kPhysDiskInactiveMember = 0x00000004;
+constexpr uint8_t kTypeRaid1 = 2;
+constexpr uint8_t kPdStateHotSpare = 4;
+constexpr uint8_t kHotSparePool0 = 0x01;
+
+struct Name
+{
+    const char *text;
+    unsigned value;
+};
+
+const Name kVolumeTypes[] = {{"RAID0", 0}, {"RAID1E", 1}, {"RAID1", 2}, {"RAID10", 5}};
+const Name kVolumeStates[] = {{"missing", 0},  {"failed", 1},   {"initializing", 2},
+                              {"online", 3},   {"degraded", 4}, {"optimal", 5}};
+const Name kPhysDiskStates[] = {{"not-configured", 0}, {"not-compatible", 1}, {"offline", 2},
+                                {"online", 3},         {"hot-spare", 4},      {"degraded", 5},
+                                {"rebuilding", 6},     {"optimal", 7}};
+const Name kOfflineReasons[] = {{"none", 0},         {"missing", 1},         {"failed", 3},
+                                {"initializing", 4}, {"requested", 5},       {"failed-requested", 6},
+                                {"other", 255}};
+const Name kIncompatibleReasons[] = {{"none", 0},         {"protocol", 1}, {"block-size", 2},
+                                     {"max-lba", 3},      {"sata-extended-command", 4},
+                                     {"removable-media", 5}, {"media-type", 6}, {"other", 255}};
+
+bool SameText(const std::string &a, const char *b)
+{
+    size_t n = std::char_traits<char>::length(b);
+    if (a.size() != n)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < n; i++)
+    {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <size_t N>
+ojson NameOfO(const Name (&names)[N], unsigned value)
+{
+    for (const Name &n : names)
+    {
+        if (n.value == value)
+        {
+            return n.text;
+        }
+    }
+    return value;
+}
+
+std::string Hex(uint64_t value, int digits)
+{
+    char text[24];
+    snprintf(text, sizeof text, "0x%0*llx", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string HexBytes(const uint8_t *bytes, size_t n)
+{
+    std::string text;
+    char pair[3];
+    for (size_t i = 0; i < n; i++)
+    {
+        snprintf(pair, sizeof pair, "%02x", bytes[i]);
+        text += pair;
+    }
+    return text;
+}
+
+std::string VersionText(uint32_t version)
+{
+    char text[24];
+    snprintf(text, sizeof text, "%u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF,
+             (version >> 8) & 0xFF, version & 0xFF);
+    return text;
+}
+
+// One JSON object being read: remembers which fields were taken, so a
+// misspelt field in a hand-written topology is reported, not ignored.
+class Obj
+{
+public:
+    Obj(const json &j, std::string path) : j_(j), path_(std::move(path))
+    {
+        if (!j_.is_object())
+        {
+            throw SchemaError(path_ + ": expected an object");
+        }
+    }
+
+    std::string Path(const std::string &key) const { return path_.empty() ? key : path_ + "." + key; }
+    const std::string &Path() const { return path_; }
+
+    const json *Get(const std::string &key)
+    {
+        auto it = j_.find(key);
+        if (it == j_.end())
+        {
+            return nullptr;
+        }
+        used_.insert(key);
+        return &*it;
+    }
+
+    bool Has(const std::string &key) const { return j_.contains(key); }
+
+    template <typename T>
+    T Num(const std::string &key, T def)
+    {
+        const json *v = Get(key);
+        return v ? ToNum<T>(*v, Path(key)) : def;
+    }
+
+    bool Bool(const std::string &key, bool def)
+    {
+        const json *v = Get(key);
+        if (!v)
+        {
+            return def;
+        }
+        if (!v->is_boolean())
+        {
+            throw SchemaError(Path(key) + ": expected true or false");
+        }
+        return v->get<bool>();
+    }
+
+    std::string Str(const std::string &key, const std::string &def)
+    {
+        const json *v = Get(key);
+        if (!v)
+        {
+            return def;
+        }
+        if (!v->is_string())
+        {
+            throw SchemaError(Path(key) + ": expected a string");
+        }
+        return v->get<std::string>();
+    }
+
+    uint32_t Version(const std::string &key, uint32_t def)
+    {
+        const json *v = Get(key);
+        if (!v)
+        {
+            return def;
+        }
+        if (v->is_string())
+        {
+            unsigned a, b, c, d;
+            char extra;
+            std::string text = v->get<std::string>();
+            if (sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) == 4 && a < 256 &&
+                b < 256 && c < 256 && d < 256)
+            {
+                return (a << 24) | (b << 16) | (c << 8) | d;
+            }
+        }
+        return ToNum<uint32_t>(*v, Path(key));
+    }
+
+    template <size_t N>
+    unsigned Enum(const std::string &key, const Name (&names)[N], unsigned def, unsigned max = 255)
+    {
+        const json *v = Get(key);
+        if (!v)
+        {
+            return def;
+        }
+        if (v->is_string())
+        {
+            std::string text = v->get<std::string>();
+            for (const Name &n : names)
+            {
+                if (SameText(text, n.text))
+                {
+                    return n.value;
+                }
+            }
+            std::string known;
+            for (const Name &n : names)
+            {
+                known += known.empty() ? "" : ", ";
+                known += n.text;
+            }
+            if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+            {
+                throw SchemaError(Path(key) + ": unknown value \"" + text + "\" (known: " + known + ")");
+            }
+        }
+        unsigned value = ToNum<unsigned>(*v, Path(key));
+        if (value > max)
+        {
+            throw SchemaError(Path(key) + ": value out of range");
+        }
+        return value;
+    }
+
+    void Finish() const
+    {
+        for (auto it = j_.begin(); it != j_.end(); ++it)
+        {
+            if (!used_.count(it.key()))
+            {
+                throw SchemaError(Path(it.key()) + ": unknown field");
+            }
+        }
+    }
+
+    template <typename T>
+    static T ToNum(const json &v, const std::string &path)
+    {
+        unsigned long long value = 0;
+        if (v.is_number_unsigned())
+        {
+            value = v.get<unsigned long long>();
+        }
+        else if (v.is_number_integer())
+        {
+            throw SchemaError(path + ": expected a number not below 0");
+        }
+        else if (v.is_string())
+        {
+            std::string text = v.get<std::string>();
+            char *end = nullptr;
+            errno = 0;
+            value = strtoull(text.c_str(), &end, 0);
+            if (text.empty() || *end != '\0' || errno != 0 || text[0] == '-')
+            {
+                throw SchemaError(path + ": \"" + text + "\" is not a number");
+            }
+        }
+        else
+        {
+            throw SchemaError(path + ": expected a number");
+        }
+        if (value > std::numeric_limits<T>::max())
+        {
+            throw SchemaError(path + ": value out of range");
+        }
+        return static_cast<T>(value);
+    }
+
+private:
+    const json &j_;
+    std::string path_;
+    std::set<std::string> used_;
+};
+
+const json &Array(const json *v, const std::string &path)
+{
+    if (!v->is_array())
+    {
+        throw SchemaError(path + ": expected a list");
+    }
+    return *v;
+}
+
+std::string Indexed(const std::string &path, size_t i)
+{
+    return path + "[" + std::to_string(i) + "]";
+}
+
+// Allocates unused identities in ascending order.
+class Allocator
+{
+public:
+    Allocator(unsigned first, unsigned limit) : next_(first), limit_(limit) {}
+    void Reserve(unsigned value) { used_.insert(value); }
+    bool Used(unsigned value) const { return used_.count(value) != 0; }
+    unsigned Take(const std::string &what)
+    {
+        while (next_ < limit_ && used_.count(next_))
+        {
+            next_++;
+        }
+        if (next_ >= limit_)
+        {
+            throw SchemaError("no free " + what + " left");
+        }
+        used_.insert(next_);
+        return next_++;
+    }
+
+private:
+    unsigned next_;
+    unsigned limit_;
+    std::set<unsigned> used_;
+};
+
+std::array<uint8_t, 28> LogData(const std::string &hex, const std::string &path)
+{
+    std::array<uint8_t, 28> data{};
+    if (hex.size() > 2 * data.size() || hex.size() % 2)
+    {
+        throw SchemaError(path + ": expected up to 28 bytes as hexadecimal digits");
+    }
+    for (size_t i = 0; i < hex.size() / 2; i++)
+    {
+        std::string pair = hex.substr(2 * i, 2);
+        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])))
+        {
+            throw SchemaError(path + ": expected hexadecimal digits");
+        }
+        data[i] = static_cast<uint8_t>(strtoul(pair.c_str(), nullptr, 16));
+    }
+    return data;
+}
+
+void PutU64(uint8_t *p, uint64_t v)
+{
+    for (int i = 0; i < 8; i++)
+    {
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+}
+
+// Reads one adapter. `index` is its position among the state's adapters.
+class AdapterReader
+{
+public:
+    AdapterReader(const json &j, const std::string &path, Adapter *adapter)
+        : o_(j, path), a_(*adapter)
+    {
+    }
+
+    void Read(size_t index, const std::map<std::string, unsigned> &numbersTaken)
+    {
+        a_.node = o_.Str("node", QEVLIB2_NODE_QEV3CTL);
+        if (!IsControlNodePath(a_.node))
+        {
+            throw SchemaError(o_.Path("node") + ": \"" + a_.node + "\" is not a control node");
+        }
+        unsigned firstFree = 0;
+        auto taken = numbersTaken.find(a_.node);
+        if (taken != numbersTaken.end())
+        {
+            firstFree = taken->second;
+        }
+        a_.number = o_.Num<uint32_t>("number", firstFree);
+        if (a_.number > 254)
+        {
+            throw SchemaError(o_.Path("number") + ": adapter numbers run from 0 to 254");
+        }
+        ReadPci(index);
+        ReadDriver();
+        ReadFirmware();
+        ReadSettings();
+        ReadRaidLimits();
+        ReadEnclosures();
+        ReadDisks();
+        AllocateDevices();
+        ReadVolumes();
+        ReadHotSpares();
+        AllocateTargets();
+        ReadBoot();
+        ReadLog();
+        o_.Finish();
+        Check();
+    }
+
+private:
+    void ReadPci(size_t index)
+    {
+        const json *v = o_.Get("pci");
+        json empty = json::object();
+        Obj p(v ? *v : empty, o_.Path("pci"));
+        a_.pciDeviceId = p.Num<uint16_t>("deviceId", 0x0301);
+        a_.pciRevision = p.Num<uint8_t>("revision", 2);
+        a_.subsystemVendorId = p.Num<uint16_t>("subsystemVendorId", QEVLIB2_PCI_VENDOR_ID_ORVANE);
+        a_.subsystemDeviceId = p.Num<uint16_t>("subsystemDeviceId", 0x3080);
+        a_.pciBus = p.Num<uint32_t>("bus", static_cast<uint32_t>(index + 1));
+        a_.pciDevice = p.Num<uint8_t>("device", 0);
+        a_.pciFunction = p.Num<uint8_t>("function", 0);
+        if (a_.pciBus > 0xFFFFFF || a_.pciDevice > 31 || a_.pciFunction > 7)
+        {
+            throw SchemaError(p.Path() + ": bus, device or function out of range");
+        }
+        p.Finish();
+    }
+
+    void ReadDriver()
+    {
+        const json *v = o_.Get("driver");
+        json empty = json::object();
+        Obj d(v ? *v : empty, o_.Path("driver"));
+        a_.driverVersion = d.Str("version", "qev3 17.0.0.0");
+        if (a_.driverVersion.size() >= DRIVER_VERSION_LENGTH)
+        {
+            throw SchemaError(d.Path("version") + ": at most 31 characters");
+        }
+        a_.hostScsiId = d.Num<uint8_t>("hostScsiId", 7);
+        a_.adapterType = d.Num<uint32_t>("adapterType", 5);
+        a_.mpiPortNumber = d.Num<uint32_t>("mpiPortNumber", 0);
+        a_.driverMpiVersion = d.Num<uint32_t>("mpiVersion", 0x0205);
+        a_.driverFirmwareWord = d.Num<uint32_t>("firmwareWord", 0);
+        d.Finish();
+    }
+
+    void ReadFirmware()
+    {
+        const json *v = o_.Get("firmware");
+        json empty = json::object();
+        Obj f(v ? *v : empty, o_.Path("firmware"));
+        ir_ = f.Bool("ir", true);
+        a_.msgVersion = f.Num<uint16_t>("msgVersion", 0x0205);
+        a_.iocCapabilities = f.Num<uint32_t>("capabilities", ir_ ? 0x00001000u : 0u);
+        a_.productId = f.Num<uint16_t>("productId", ir_ ? 0x2103 : 0x2102);
+        a_.firmwareVersion = f.Version("version", 0x11000100);
+        a_.maxTargets = f.Num<uint16_t>("maxTargets", 256);
+        a_.requestCredit = f.Num<uint16_t>("requestCredit", 1024);
+        a_.iocNumber = f.Num<uint8_t>("iocNumber", 0);
+        a_.biosVersion = f.Version("biosVersion", 0x080F0100);
+        a_.biosImageSize = f.Num<uint32_t>("biosImageSize", 0x18000);
+        if (a_.biosImageSize != 0 && a_.biosImageSize < 512)
+        {
+            throw SchemaError(f.Path("biosImageSize") + ": an image holds at least 512 bytes");
+        }
+        f.Finish();
+    }
+
+    void ReadSettings()
+    {
+        const json *v = o_.Get("settings");
+        json empty = json::object();
+        Obj s(v ? *v : empty, o_.Path("settings"));
+        a_.ioUnit1Flags = s.Num<uint32_t>("ioUnit1Flags", 0);
+        a_.pciSlot = s.Num<uint8_t>("pciSlot", 3);
+        a_.pcieWidth = s.Num<uint8_t>("pcieWidth", 8);
+        a_.pcieSpeed = s.Num<uint8_t>("pcieSpeed", 3);
+        a_.processorState = s.Num<uint32_t>("processorState", 0);
+        a_.iocTemperature = s.Num<uint16_t>("iocTemperature", 45);
+        a_.iocTemperatureUnits = s.Num<uint8_t>("iocTemperatureUnits", 2);
+        a_.iocSpeed = s.Num<uint8_t>("iocSpeed", 1);
+        a_.manufacturing4Flags = s.Num<uint32_t>("manufacturing4Flags", 0);
+        a_.oemIdentifier = s.Num<uint8_t>("oemIdentifier", 0xFF);
+        a_.genericFlags0 = s.Num<uint32_t>("genericFlags0", 0);
+        a_.genericFlags1 = s.Num<uint32_t>("genericFlags1", 0);
+        a_.oemFlags0 = s.Num<uint32_t>("oemFlags0", 0);
+        a_.oemFlags1 = s.Num<uint32_t>("oemFlags1", 0);
+        a_.numPhys = s.Num<uint8_t>("numPhys", 8);
+        s.Finish();
+    }
+
+    void ReadRaidLimits()
+    {
+        const json *v = o_.Get("raid");
+        json empty = json::object();
+        Obj r(v ? *v : empty, o_.Path("raid"));
+        RaidLimits &l = a_.raid;
+        l.capabilities = r.Num<uint32_t>("capabilities", ir_ ? 0x0000003Fu : 0u);
+        l.maxVolumes = r.Num<uint8_t>("maxVolumes", 2);
+        l.maxGlobalHotSpares = r.Num<uint8_t>("maxGlobalHotSpares", 2);
+        l.maxPhysDisks = r.Num<uint8_t>("maxPhysDisks", 14);
+        l.minDrivesRaid0 = r.Num<uint8_t>("minDrivesRaid0", 2);
+        l.maxDrivesRaid0 = r.Num<uint8_t>("maxDrivesRaid0", 10);
+        l.minDrivesRaid1 = r.Num<uint8_t>("minDrivesRaid1", 2);
+        l.maxDrivesRaid1 = r.Num<uint8_t>("maxDrivesRaid1", 2);
+        l.minDrivesRaid1E = r.Num<uint8_t>("minDrivesRaid1E", 3);
+        l.maxDrivesRaid1E = r.Num<uint8_t>("maxDrivesRaid1E", 10);
+        l.minDrivesRaid10 = r.Num<uint8_t>("minDrivesRaid10", 4);
+        l.maxDrivesRaid10 = r.Num<uint8_t>("maxDrivesRaid10", 10);
+        l.defaultMetadataSize = r.Num<uint16_t>("defaultMetadataSize", 512);
+        r.Finish();
+    }
+
+    void ReadEnclosures()
+    {
+        const json *v = o_.Get("enclosures");
+        if (!v)
+        {
+            return;
+        }
+        std::string path = o_.Path("enclosures");
+        const json &list = Array(v, path);
+        for (size_t i = 0; i < list.size(); i++)
+        {
+            Obj e(list[i], Indexed(path, i));
+            Enclosure enc;
+            enc.handle = e.Num<uint16_t>("handle", 0);
+            enc.logicalId = e.Num<uint64_t>("logicalId", 0);
+            enc.numSlots = e.Num<uint16_t>("slots", 12);
+            enc.startSlot = e.Num<uint16_t>("startSlot", 0);
+            enc.processor = e.Bool("processor", true);
+            enc.processorHandle = e.Num<uint16_t>("processorHandle", 0);
+            enc.processorSasAddress = e.Num<uint64_t>("processorSasAddress", 0);
+            enc.processorTarget = e.Num<uint32_t>("processorTarget", 0xFFFFFFFFu);
+            defaultDisks_.push_back(e.Num<uint16_t>("disks", 0));
+            if (const json *s = e.Get("slotStatus"))
+            {
+                Obj status(*s, e.Path("slotStatus"));
+                for (auto it = s->begin(); it != s->end(); ++it)
+                {
+                    uint16_t slot = Obj::ToNum<uint16_t>(json(it.key()), status.Path(it.key()));
+                    enc.slotStatus[slot] = status.Num<uint32_t>(it.key(), 0);
+                }
+            }
+            e.Finish();
+            a_.enclosures.push_back(enc);
+        }
+        Allocator handles(1, 0xFFFF);
+        for (const Enclosure &enc : a_.enclosures)
+        {
+            if (enc.handle != 0)
+            {
+                if (handles.Used(enc.handle))
+                {
+                    throw SchemaError(path + ": enclosure handle " + std::to_string(enc.handle) + " given twice");
+                }
+                handles.Reserve(enc.handle);
+            }
+        }
+        for (Enclosure &enc : a_.enclosures)
+        {
+            if (enc.handle == 0)
+            {
+                enc.handle = static_cast<uint16_t>(handles.Take("enclosure handle"));
+            }
+            if (enc.logicalId == 0)
+            {
+                enc.logicalId = kEnclosureIdBase + (uint64_t(a_.number) << 24) + (uint64_t(enc.handle) << 8);
+            }
+            if (enc.processorSasAddress == 0)
+            {
+                enc.processorSasAddress = enc.logicalId + 0x3E;
+            }
+        }
+    }
+
+    void ReadDisks()
+    {
+        const json *given = o_.Get("disks");
+        std::string path = o_.Path("disks");
+        json expanded = json::array();
+        const json *v = given;
+        if (!v)
+        {
+            v = &expanded;
+        }
+        else if (v->is_number_unsigned())
+        {
+            // "disks": N puts N default disks into the first slots.
+            expanded = json::array();
+            for (unsigned i = 0; i < v->get<unsigned>(); i++)
+            {
+                expanded.push_back(json::object());
+            }
+            v = &expanded;
+        }
+        json list = Array(v, path);
+        // "disks": N of an enclosure puts N default disks into its free slots.
+        for (size_t e = 0; e < a_.enclosures.size(); e++)
+        {
+            for (unsigned k = 0; k < defaultDisks_[e]; k++)
+            {
+                list.push_back(json{{"enclosure", a_.enclosures[e].handle}});
+            }
+        }
+        if (!list.empty() && a_.enclosures.empty())
+        {
+            Enclosure enc;
+            enc.handle = 1;
+            enc.numSlots = static_cast<uint16_t>(std::max<size_t>(12, list.size()));
+            enc.logicalId = kEnclosureIdBase + (uint64_t(a_.number) << 24) + (uint64_t(enc.handle) << 8);
+            enc.processorSasAddress = enc.logicalId + 0x3E;
+            a_.enclosures.push_back(enc);
+        }
+        for (size_t i = 0; i < list.size(); i++)
+        {
+            Obj d(list[i], Indexed(path, i));
+            Disk disk;
+            disk.handle = d.Num<uint16_t>("handle", 0);
+            disk.enclosure = d.Num<uint16_t>("enclosure", a_.enclosures.front().handle);
+            const Enclosure *enc = a_.FindEnclosure(disk.enclosure);
+            if (!enc)
+            {
+                throw SchemaError(d.Path("enclosure") + ": no enclosure with handle " + std::to_string(disk.enclosure));
+            }
+            if (d.Has("slot"))
+            {
+                disk.slot = d.Num<uint16_t>("slot", 0);
+            }
+            else
+            {
+                disk.slot = enc->startSlot;
+                while (a_.FindDiskAt(disk.enclosure, disk.slot))
+                {
+                    disk.slot++;
+                }
+            }
+            std::string protocol = d.Str("protocol", "SAS");
+            if (SameText(protocol, "SAS"))
+            {
+                disk.protocol = Protocol::Sas;
+            }
+            else if (SameText(protocol, "SATA"))
+            {
+                disk.protocol = Protocol::Sata;
+            }
+            else
+            {
+                throw SchemaError(d.Path("protocol") + ": expected \"SAS\" or \"SATA\"");
+            }
+            std::string media = d.Str("media", "HDD");
+            if (SameText(media, "HDD"))
+            {
+                disk.media = Media::Hdd;
+            }
+            else if (SameText(media, "SSD"))
+            {
+                disk.media = Media::Ssd;
+            }
+            else
+            {
+                throw SchemaError(d.Path("media") + ": expected \"HDD\" or \"SSD\"");
+            }
+            bool ssd = disk.media == Media::Ssd;
+            bool sas = disk.protocol == Protocol::Sas;
+            disk.blockSize = d.Num<uint32_t>("blockSize", 512);
+            if (disk.blockSize == 0)
+            {
+                throw SchemaError(d.Path("blockSize") + ": must not be 0");
+            }
+            uint64_t defaultBytes = ssd ? 480103981056ull : 1000204886016ull;
+            disk.blocks = d.Num<uint64_t>("blocks", defaultBytes / disk.blockSize);
+            uint64_t gigabytes = disk.blocks * disk.blockSize / 1000000000ull;
+            uint64_t slotKey = (uint64_t(a_.number) << 32) | (uint64_t(disk.enclosure) << 16) | disk.slot;
+            disk.sasAddress = d.Num<uint64_t>("sasAddress", kDiskSasAddressBase + (slotKey << 4));
+            disk.deviceId = d.Num<uint64_t>("deviceId", kDiskDeviceIdBase + (slotKey << 4));
+            std::string product = std::string(ssd ? "TWS" : "TWH") + std::to_string(gigabytes) +
+                                  (sas ? "-SAS" : "-SATA");
+            disk.vendor = d.Str("vendor", sas ? "TARNWELL" : "ATA");
+            disk.product = d.Str("product", product);
+            disk.revision = d.Str("revision", ssd ? "S104" : "H210");
+            char serial[21];
+            snprintf(serial, sizeof serial, "TW%02X%04X%04X", a_.number & 0xFF, disk.enclosure, disk.slot);
+            disk.serial = d.Str("serial", serial);
+            if (disk.vendor.size() > 8 || disk.product.size() > 16 || disk.revision.size() > 4 ||
+                disk.serial.size() > 20)
+            {
+                throw SchemaError(d.Path() + ": vendor, product, revision or serial too long (8, 16, 4, 20)");
+            }
+            disk.peripheralType = d.Num<uint8_t>("peripheralType", 0);
+            disk.removable = d.Bool("removable", false);
+            disk.rotationRate = d.Num<uint16_t>("rotationRate", ssd ? 1 : 7200);
+            disk.formFactor = d.Num<uint8_t>("formFactor", ssd ? 3 : 2);
+            disk.phy = d.Num<uint8_t>("phy", static_cast<uint8_t>(i % (a_.numPhys ? a_.numPhys : 1)));
+            disk.port = d.Num<uint8_t>("port", 0);
+            disk.accessStatus = d.Num<uint8_t>("accessStatus", 0);
+            disk.piCapable = d.Bool("piCapable", false);
+            disk.piEnabled = d.Bool("piEnabled", false);
+            disk.target = d.Num<uint32_t>("target", 0xFFFFFFFFu);
+            d.Finish();
+            if (disk.slot < enc->startSlot || disk.slot >= enc->startSlot + enc->numSlots)
+            {
+                throw SchemaError(Indexed(path, i) + ": slot " + std::to_string(disk.slot) +
+                                  " is outside enclosure " + std::to_string(disk.enclosure));
+            }
+            if (a_.FindDiskAt(disk.enclosure, disk.slot))
+            {
+                throw SchemaError(Indexed(path, i) + ": slot " + std::to_string(disk.enclosure) + ":" +
+                                  std::to_string(disk.slot) + " holds two disks");
+            }
+            a_.disks.push_back(disk);
+        }
+    }
+
+    // Device handles: given ones are kept, the rest are allocated.
+    void AllocateDevices()
+    {
+        Allocator handles(kFirstDeviceHandle, 0xFFFF);
+        auto reserve = [&](uint16_t handle, const std::string &what) {
+            if (handle == 0)
+            {
+                return;
+            }
+            if (handle == 0xFFFF || handles.Used(handle))
+            {
+                throw SchemaError(o_.Path(what) + ": device handle " + std::to_string(handle) +
+                                  " is reserved or given twice");
+            }
+            handles.Reserve(handle);
+        };
+        for (const Enclosure &enc : a_.enclosures)
+        {
+            if (enc.processor)
+            {
+                reserve(enc.processorHandle, "enclosures");
+            }
+        }
+        for (const Disk &disk : a_.disks)
+        {
+            reserve(disk.handle, "disks");
+        }
+        if (const json *v = o_.Get("volumes"))
+        {
+            if (v->is_array())
+            {
+                for (const json &vol : *v)
+                {
+                    if (vol.is_object() && vol.contains("handle"))
+                    {
+                        reserve(Obj::ToNum<uint16_t>(vol["handle"], o_.Path("volumes")), "volumes");
+                    }
+                }
+            }
+        }
+        for (Enclosure &enc : a_.enclosures)
+        {
+            if (enc.processor && enc.processorHandle == 0)
+            {
+                enc.processorHandle = static_cast<uint16_t>(handles.Take("device handle"));
+            }
+        }
+        for (Disk &disk : a_.disks)
+        {
+            if (disk.handle == 0)
+            {
+                disk.handle = static_cast<uint16_t>(handles.Take("device handle"));
+            }
+        }
+        for (unsigned h = kFirstDeviceHandle; h < 0xFFFF; h++)
+        {
+            if (handles.Used(h))
+            {
+                deviceHandles_.insert(h);
+            }
+        }
+    }
+
+    uint16_t NewVolumeHandle()
+    {
+        for (unsigned h = kFirstVolumeHandle; h < 0xFFFF; h++)
+        {
+            if (deviceHandles_.insert(h).second)
+            {
+                return static_cast<uint16_t>(h);
+            }
+        }
+        throw SchemaError("no free volume handle left");
+    }
+
+    // A disk named by "enclosure:slot" or by its device handle.
+    Disk &DiskRef(const json &ref, const std::string &path)
+    {
+        Disk *disk = nullptr;
+        if (ref.is_string())
+        {
+            unsigned e, s;
+            char extra;
+            std::string text = ref.get<std::string>();
+            if (sscanf(text.c_str(), "%u:%u%c", &e, &s, &extra) != 2 || e > 0xFFFF || s > 0xFFFF)
+            {
+                throw SchemaError(path + ": expected \"enclosure:slot\" or a device handle");
+            }
+            const Disk *found = a_.FindDiskAt(static_cast<uint16_t>(e), static_cast<uint16_t>(s));
+            disk = found ? a_.FindDisk(found->handle) : nullptr;
+        }
+        else
+        {
+            disk = a_.FindDisk(Obj::ToNum<uint16_t>(ref, path));
+        }
+        if (!disk)
+        {
+            throw SchemaError(path + ": no such disk");
+        }
+        if (!claimed_.insert(disk->handle).second)
+        {
+            throw SchemaError(path + ": the disk is already a member or a hot spare");
+        }
+        return *disk;
+    }
+
+    void ReservePhysDiskNumber(const json &entry, const std::string &path)
+    {
+        if (entry.is_object() && entry.contains("number"))
+        {
+            unsigned n = Obj::ToNum<uint8_t>(entry["number"], path + ".number");
+            if (n == 0xFF || numbers_.Used(n))
+            {
+                throw SchemaError(path + ".number: physical disk number reserved or given twice");
+            }
+            numbers_.Reserve(n);
+        }
+    }
+
+    PhysDisk ReadPhysDisk(const json &entry, const std::string &path, uint8_t defaultState, uint8_t defaultPool)
+    {
+        PhysDisk pd;
+        json object = entry.is_object() ? entry : json{{"disk", entry}};
+        Obj m(object, path);
+        const json *ref = m.Get("disk");
+        if (!ref)
+        {
+            throw SchemaError(path + ": names no disk");
+        }
+        pd.devHandle = DiskRef(*ref, m.Path("disk")).handle;
+        pd.number = m.Has("number") ? m.Num<uint8_t>("number", 0)
+                                    : static_cast<uint8_t>(numbers_.Take("physical disk number"));
+        pd.state = static_cast<uint8_t>(m.Enum("state", kPhysDiskStates, defaultState));
+        pd.offlineReason = static_cast<uint8_t>(m.Enum("offlineReason", kOfflineReasons, 0));
+        pd.incompatibleReason = static_cast<uint8_t>(m.Enum("incompatibleReason", kIncompatibleReasons, 0));
+        pd.statusFlags = m.Num<uint32_t>("statusFlags", 0);
+        pd.hotSparePool = m.Num<uint8_t>("pool", defaultPool);
+        if (object.contains("map"))
+        {
+            lastMap_ = m.Num<uint8_t>("map", 0);
+            hasMap_ = true;
+        }
+        else
+        {
+            hasMap_ = false;
+        }
+        m.Finish();
+        return pd;
+    }
+
+    void ReadVolumes()
+    {
+        const json *v = o_.Get("volumes");
+        std::string path = o_.Path("volumes");
+        const json *spares = o_.Get("hotSpares");
+        // Given physical disk numbers are kept: reserve them before allocating.
+        if (v)
+        {
+            const json &list = Array(v, path);
+            for (size_t i = 0; i < list.size(); i++)
+            {
+                if (list[i].is_object() && list[i].contains("members") && list[i]["members"].is_array())
+                {
+                    for (size_t k = 0; k < list[i]["members"].size(); k++)
+                    {
+                        ReservePhysDiskNumber(list[i]["members"][k], Indexed(Indexed(path, i) + ".members", k));
+                    }
+                }
+            }
+        }
+        if (spares)
+        {
+            const json &list = Array(spares, o_.Path("hotSpares"));
+            for (size_t i = 0; i < list.size(); i++)
+            {
+                ReservePhysDiskNumber(list[i], Indexed(o_.Path("hotSpares"), i));
+            }
+        }
+        if (!v)
+        {
+            return;
+        }
+        const json &list = *v;
+        for (size_t i = 0; i < list.size(); i++)
+        {
+            std::string vpath = Indexed(path, i);
+            Obj o(list[i], vpath);
+            Volume vol;
+            vol.handle = o.Num<uint16_t>("handle", 0);
+            if (vol.handle == 0)
+            {
+                vol.handle = NewVolumeHandle();
+            }
+            vol.type = static_cast<uint8_t>(o.Enum("type", kVolumeTypes, kTypeRaid1));
+            vol.state = static_cast<uint8_t>(o.Enum("state", kVolumeStates, 5));
+            vol.inactiveStatus = o.Num<uint8_t>("inactiveStatus", 0);
+            uint32_t flags = vol.inactiveStatus ? kVolumeInactive : kVolumeEnabled;
+            flags |= vol.state == 2 ? kVolumeInitInProgress : kVolumeInitComplete;
+            vol.statusFlags = o.Num<uint32_t>("statusFlags", flags);
+            vol.settings = o.Num<uint16_t>("settings", 0);
+            vol.hotSparePool = o.Num<uint8_t>("hotSparePool", kHotSparePool0);
+            vol.stripeSize = o.Num<uint32_t>("stripeSize", 128);
+            vol.resyncRate = o.Num<uint8_t>("resyncRate", 0);
+            vol.dataScrubDuration = o.Num<uint16_t>("dataScrubDuration", 0);
+            vol.name = o.Str("name", "");
+            if (vol.name.size() > 16)
+            {
+                throw SchemaError(o.Path("name") + ": at most 16 characters");
+            }
+            vol.wwid = o.Num<uint64_t>("wwid", kVolumeWwidBase + (uint64_t(a_.number) << 24) + vol.handle);
+            vol.target = o.Num<uint32_t>("target", 0xFFFFFFFFu);
+            const json *members = o.Get("members");
+            if (!members || !members->is_array() || members->empty())
+            {
+                throw SchemaError(o.Path("members") + ": a volume needs a list of member disks");
+            }
+            uint8_t memberState = vol.state == 5 ? 7 : 3;
+            std::vector<const Disk *> disks;
+            for (size_t k = 0; k < members->size(); k++)
+            {
+                PhysDisk pd = ReadPhysDisk((*members)[k], Indexed(o.Path("members"), k), memberState, 0);
+                if (vol.statusFlags & kVolumeInactive)
+                {
+                    pd.statusFlags |= kPhysDiskInactiveMember;
+                }
+                VolumeMember member;
+                member.physDiskNum = pd.number;
+                member.map = hasMap_ ? lastMap_
+                                     : static_cast<uint8_t>(vol.type == kTypeRaid1 ? (k == 0 ? 0x01 : 0x02) : k);
+                vol.members.push_back(member);
+                a_.physDisks.push_back(pd);
+                disks.push_back(a_.FindDisk(pd.devHandle));
+            }
+            vol.maxLba = o.Num<uint64_t>("maxLba", LargestMaxLba(a_, vol.type, disks));
+            o.Finish();
+            a_.volumes.push_back(vol);
+        }
+    }
+
+    void ReadHotSpares()
+    {
+        const json *v = o_.Get("hotSpares");
+        if (!v)
+        {
+            return;
+        }
+        std::string path = o_.Path("hotSpares");
+        for (size_t i = 0; i < v->size(); i++)
+        {
+            a_.physDisks.push_back(ReadPhysDisk((*v)[i], Indexed(path, i), kPdStateHotSpare, kHotSparePool0));
+        }
+    }
+
+    // Operating-system targets on bus 0, one per disk, processor and volume.
+    void AllocateTargets()
+    {
+        Allocator targets(0, 0x100);
+        auto reserve = [&](uint32_t t) {
+            if (t != 0xFFFFFFFFu)
+            {
+                if (t > 0xFF || targets.Used(t))
+                {
+                    throw SchemaError(o_.Path() + ": target " + std::to_string(t) + " out of range or given twice");
+                }
+                targets.Reserve(t);
+            }
+        };
+        for (const Disk &d : a_.disks)
+        {
+            reserve(d.target);
+        }
+        for (const Enclosure &e : a_.enclosures)
+        {
+            reserve(e.processorTarget);
+        }
+        for (const Volume &v : a_.volumes)
+        {
+            reserve(v.target);
+        }
+        for (Disk &d : a_.disks)
+        {
+            if (d.target == 0xFFFFFFFFu)
+            {
+                d.target = targets.Take("target");
+            }
+        }
+        for (Enclosure &e : a_.enclosures)
+        {
+            if (e.processor && e.processorTarget == 0xFFFFFFFFu)
+            {
+                e.processorTarget = targets.Take("target");
+            }
+        }
+        for (Volume &v : a_.volumes)
+        {
+            if (v.target == 0xFFFFFFFFu)
+            {
+                v.target = targets.Take("target");
+            }
+        }
+    }
+
+    BootDevice ReadBootDevice(const json &j, const std::string &path)
+    {
+        BootDevice dev;
+        Obj b(j, path);
+        if (b.Has("form"))
+        {
+            dev.form = b.Num<uint8_t>("form", 0);
+            std::string hex = b.Str("device", "");
+            if (hex.size() != 48 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            {
+                throw SchemaError(b.Path("device") + ": expected 24 bytes as 48 hexadecimal digits");
+            }
+            for (size_t i = 0; i < 24; i++)
+            {
+                dev.device[i] = static_cast<uint8_t>(strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
+            }
+        }
+        else if (b.Has("volume") || b.Has("wwid"))
+        {
+            uint64_t wwid = b.Num<uint64_t>("wwid", 0);
+            if (b.Has("volume"))
+            {
+                const Volume *vol = a_.FindVolume(b.Num<uint16_t>("volume", 0));
+                if (!vol)
+                {
+                    throw SchemaError(b.Path("volume") + ": no such volume");
+                }
+                wwid = vol->wwid;
+            }
+            dev.form = 0x05;
+            PutU64(dev.device.data(), wwid);
+        }
+        else if (b.Has("enclosure"))
+        {
+            const Enclosure *enc = a_.FindEnclosure(b.Num<uint16_t>("enclosure", 0));
+            if (!enc)
+            {
+                throw SchemaError(b.Path("enclosure") + ": no such enclosure");
+            }
+            uint16_t slot = b.Num<uint16_t>("slot", 0);
+            dev.form = 0x06;
+            PutU64(dev.device.data(), enc->logicalId);
+            dev.device[16] = static_cast<uint8_t>(slot);
+            dev.device[17] = static_cast<uint8_t>(slot >> 8);
+        }
+        b.Finish();
+        return dev;
+    }
+
+    BootSelection ReadBootSelection(const json &j, const std::string &path)
+    {
+        BootSelection sel;
+        Obj b(j, path);
+        if (const json *p = b.Get("primary"))
+        {
+            sel.primary = ReadBootDevice(*p, b.Path("primary"));
+        }
+        if (const json *p = b.Get("alternate"))
+        {
+            sel.alternate = ReadBootDevice(*p, b.Path("alternate"));
+        }
+        if (const json *p = b.Get("current"))
+        {
+            sel.current = ReadBootDevice(*p, b.Path("current"));
+        }
+        b.Finish();
+        return sel;
+    }
+
+    void ReadBoot()
+    {
+        if (const json *v = o_.Get("boot"))
+        {
+            a_.bootCurrent = ReadBootSelection(*v, o_.Path("boot"));
+        }
+        a_.bootNvram = a_.bootCurrent;
+        if (const json *v = o_.Get("bootNvram"))
+        {
+            a_.bootNvram = ReadBootSelection(*v, o_.Path("bootNvram"));
+        }
+    }
+
+    void ReadLog()
+    {
+        const json *v = o_.Get("log");
+        uint16_t sequence = 1;
+        if (v)
+        {
+            std::string path = o_.Path("log");
+            const json &list = Array(v, path);
+            for (size_t i = 0; i < list.size(); i++)
+            {
+                Obj e(list[i], Indexed(path, i));
+                LogEntry entry;
+                entry.timeStamp = e.Num<uint64_t>("timeStamp", 0);
+                entry.sequence = e.Num<uint16_t>("sequence", sequence);
+                entry.qualifier = e.Num<uint16_t>("qualifier", 0);
+                entry.data = LogData(e.Str("data", ""), e.Path("data"));
+                e.Finish();
+                sequence = static_cast<uint16_t>(entry.sequence + 1);
+                a_.log.push_back(entry);
+            }
+        }
+        a_.nextLogSequence = o_.Num<uint16_t>("nextLogSequence", sequence);
+    }
+
+    void Check()
+    {
+        std::set<unsigned> numbers;
+        for (const PhysDisk &pd : a_.physDisks)
+        {
+            if (!numbers.insert(pd.number).second)
+            {
+                throw SchemaError(o_.Path() + ": physical disk number " + std::to_string(pd.number) + " used twice");
+            }
+        }
+        for (const Disk &disk : a_.disks)
+        {
+            if (disk.handle == 0xFFFF || a_.FindProcessor(disk.handle))
+            {
+                throw SchemaError(o_.Path() + ": device handle " + std::to_string(disk.handle) + " used twice");
+            }
+        }
+    }
+
+    Obj o_;
+    Adapter &a_;
+    bool ir_ = true;
+    std::set<unsigned> deviceHandles_;  // every device handle taken so far
+    std::vector<unsigned> defaultDisks_;  // per enclosure: default disks asked for
+    Allocator numbers_{0, 0xFF};
+    std::set<uint16_t> claimed_;
+    uint8_t lastMap_ = 0;
+    bool hasMap_ = false;
+};
+
+ojson PhysDiskJson(const Adapter &a, const PhysDisk &pd)
+{
+    ojson j;
+    const Disk *disk = a.FindDisk(pd.devHandle);
+    j["disk"] = disk ? ojson(std::to_string(disk->enclosure) + ":" + std::to_string(disk->slot)) : ojson(pd.devHandle);
+    j["number"] = pd.number;
+    j["state"] = NameOfO(kPhysDiskStates, pd.state);
+    j["offlineReason"] = NameOfO(kOfflineReasons, pd.offlineReason);
+    j["incompatibleReason"] = NameOfO(kIncompatibleReasons, pd.incompatibleReason);
+    j["statusFlags"] = Hex(pd.statusFlags, 8);
+    j["pool"] = pd.hotSparePool;
+    return j;
+}
+
+ojson BootDeviceJson(const BootDevice &dev)
+{
+    return ojson{{"form", dev.form}, {"device", HexBytes(dev.device.data(), dev.device.size())}};
+}
+
+ojson BootSelectionJson(const BootSelection &sel)
+{
+    return ojson{{"primary", BootDeviceJson(sel.primary)},
+                {"alternate", BootDeviceJson(sel.alternate)},
+                {"current", BootDeviceJson(sel.current)}};
+}
+
+ojson AdapterJson(const Adapter &a)
+{
+    ojson j;
+    j["node"] = a.node;
+    j["number"] = a.number;
+    j["pci"] = {{"deviceId", Hex(a.pciDeviceId, 4)},
+                {"revision", a.pciRevision},
+                {"subsystemVendorId", Hex(a.subsystemVendorId, 4)},
+                {"subsystemDeviceId", Hex(a.subsystemDeviceId, 4)},
+                {"bus", a.pciBus},
+                {"device", a.pciDevice},
+                {"function", a.pciFunction}};
+    j["driver"] = {{"version", a.driverVersion},
+                   {"hostScsiId", a.hostScsiId},
+                   {"adapterType", a.adapterType},
+                   {"mpiPortNumber", a.mpiPortNumber},
+                   {"mpiVersion", Hex(a.driverMpiVersion, 4)},
+                   {"firmwareWord", Hex(a.driverFirmwareWord, 8)}};
+    j["firmware"] = {{"msgVersion", Hex(a.msgVersion, 4)},
+                     {"capabilities", Hex(a.iocCapabilities, 8)},
+                     {"productId", Hex(a.productId, 4)},
+                     {"version", VersionText(a.firmwareVersion)},
+                     {"maxTargets", a.maxTargets},
+                     {"requestCredit", a.requestCredit},
+                     {"iocNumber", a.iocNumber},
+                     {"biosVersion", VersionText(a.biosVersion)},
+                     {"biosImageSize", a.biosImageSize}};
+    j["settings"] = {{"ioUnit1Flags", Hex(a.ioUnit1Flags, 8)},
+                     {"pciSlot", a.pciSlot},
+                     {"pcieWidth", a.pcieWidth},
+                     {"pcieSpeed", a.pcieSpeed},
+                     {"processorState", Hex(a.processorState, 8)},
+                     {"iocTemperature", a.iocTemperature},
+                     {"iocTemperatureUnits", a.iocTemperatureUnits},
+                     {"iocSpeed", a.iocSpeed},
+                     {"manufacturing4Flags", Hex(a.manufacturing4Flags, 8)},
+                     {"oemIdentifier", a.oemIdentifier},
+                     {"genericFlags0", Hex(a.genericFlags0, 8)},
+                     {"genericFlags1", Hex(a.genericFlags1, 8)},
+                     {"oemFlags0", Hex(a.oemFlags0, 8)},
+                     {"oemFlags1", Hex(a.oemFlags1, 8)},
+                     {"numPhys", a.numPhys}};
+    const RaidLimits &l = a.raid;
+    j["raid"] = {{"capabilities", Hex(l.capabilities, 8)},
+                 {"maxVolumes", l.maxVolumes},
+                 {"maxGlobalHotSpares", l.maxGlobalHotSpares},
+                 {"maxPhysDisks", l.maxPhysDisks},
+                 {"minDrivesRaid0", l.minDrivesRaid0},
+                 {"maxDrivesRaid0", l.maxDrivesRaid0},
+                 {"minDrivesRaid1", l.minDrivesRaid1},
+                 {"maxDrivesRaid1", l.maxDrivesRaid1},
+                 {"minDrivesRaid1E", l.minDrivesRaid1E},
+                 {"maxDrivesRaid1E", l.maxDrivesRaid1E},
+                 {"minDrivesRaid10", l.minDrivesRaid10},
+                 {"maxDrivesRaid10", l.maxDrivesRaid10},
+                 {"defaultMetadataSize", l.defaultMetadataSize}};
+    ojson encs = ojson::array();
+    for (const Enclosure &e : a.enclosures)
+    {
+        ojson status = ojson::object();
+        for (const auto &s : e.slotStatus)
+        {
+            if (s.second)
+            {
+                status[std::to_string(s.first)] = Hex(s.second, 8);
+            }
+        }
+        ojson je = {{"handle", e.handle}, {"logicalId", Hex(e.logicalId, 16)}, {"slots", e.numSlots},
+                   {"startSlot", e.startSlot}, {"processor", e.processor}};
+        if (e.processor)
+        {
+            je["processorHandle"] = e.processorHandle;
+            je["processorSasAddress"] = Hex(e.processorSasAddress, 16);
+            je["processorTarget"] = e.processorTarget;
+        }
+        je["slotStatus"] = status;
+        encs.push_back(je);
+    }
+    j["enclosures"] = encs;
+    ojson disks = ojson::array();
+    for (const Disk &d : a.disks)
+    {
+        disks.push_back({{"handle", d.handle},
+                         {"enclosure", d.enclosure},
+                         {"slot", d.slot},
+                         {"protocol", d.protocol == Protocol::Sas ? "SAS" : "SATA"},
+                         {"media", d.media == Media::Hdd ? "HDD" : "SSD"},
+                         {"blocks", d.blocks},
+                         {"blockSize", d.blockSize},
+                         {"sasAddress", Hex(d.sasAddress, 16)},
+                         {"deviceId", Hex(d.deviceId, 16)},
+                         {"vendor", d.vendor},
+                         {"product", d.product},
+                         {"revision", d.revision},
+                         {"serial", d.serial},
+                         {"peripheralType", d.peripheralType},
+                         {"removable", d.removable},
+                         {"rotationRate", d.rotationRate},
+                         {"formFactor", d.formFactor},
+                         {"phy", d.phy},
+                         {"port", d.port},
+                         {"accessStatus", d.accessStatus},
+                         {"piCapable", d.piCapable},
+                         {"piEnabled", d.piEnabled},
+                         {"target", d.target}});
+    }
+    j["disks"] = disks;
+    ojson vols = ojson::array();
+    for (const Volume &v : a.volumes)
+    {
+        ojson members = ojson::array();
+        for (const VolumeMember &m : v.members)
+        {
+            const PhysDisk *pd = a.FindPhysDisk(m.physDiskNum);
+            ojson jm = pd ? PhysDiskJson(a, *pd) : ojson{{"number", m.physDiskNum}};
+            jm["map"] = m.map;
+            members.push_back(jm);
+        }
+        vols.push_back({{"handle", v.handle},
+                        {"type", NameOfO(kVolumeTypes, v.type)},
+                        {"state", NameOfO(kVolumeStates, v.state)},
+                        {"statusFlags", Hex(v.statusFlags, 8)},
+                        {"inactiveStatus", v.inactiveStatus},
+                        {"settings", Hex(v.settings, 4)},
+                        {"hotSparePool", v.hotSparePool},
+                        {"maxLba", v.maxLba},
+                        {"stripeSize", v.stripeSize},
+                        {"resyncRate", v.resyncRate},
+                        {"dataScrubDuration", v.dataScrubDuration},
+                        {"name", v.name},
+                        {"wwid", Hex(v.wwid, 16)},
+                        {"target", v.target},
+                        {"members", members}});
+    }
+    j["volumes"] = vols;
+    ojson spares = ojson::array();
+    for (const PhysDisk &pd : a.physDisks)
+    {
+        if (!a.VolumeOfPhysDisk(pd.number))
+        {
+            spares.push_back(PhysDiskJson(a, pd));
+        }
+    }
+    j["hotSpares"] = spares;
+    j["boot"] = BootSelectionJson(a.bootCurrent);
+    j["bootNvram"] = BootSelectionJson(a.bootNvram);
+    ojson log = ojson::array();
+    for (const LogEntry &e : a.log)
+    {
+        log.push_back({{"timeStamp", e.timeStamp},
+                       {"sequence", e.sequence},
+                       {"qualifier", Hex(e.qualifier, 4)},
+                       {"data", HexBytes(e.data.data(), e.data.size())}});
+    }
+    j["log"] = log;
+    j["nextLogSequence"] = a.nextLogSequence;
+    return j;
+}
+
+}  // namespace
+
+bool ModelFromJson(const json &doc, Model *model, std::string *error)
+{
+    Model m;
+    try
+    {
+        Obj top(doc, "");
+        m.description = top.Str("description", "");
+        m.clock = top.Num<uint64_t>("clock", 0);
+        if (const json *t = top.Get("serviceTime"))
+        {
+            Obj st(*t, "serviceTime");
+            for (auto it = t->begin(); it != t->end(); ++it)
+            {
+                const json *v = st.Get(it.key());
+                if (!v->is_number() || v->get<double>() < 0)
+                {
+                    throw SchemaError(st.Path(it.key()) + ": expected seconds, not below 0");
+                }
+                m.serviceTimes.seconds[it.key()] = v->get<double>();
+            }
+        }
+        std::map<std::string, unsigned> nextNumber;
+        if (const json *list = top.Get("adapters"))
+        {
+            const json &adapters = Array(list, "adapters");
+            for (size_t i = 0; i < adapters.size(); i++)
+            {
+                Adapter adapter;
+                AdapterReader(adapters[i], Indexed("adapters", i), &adapter).Read(i, nextNumber);
+                if (m.FindAdapter(adapter.node, adapter.number))
+                {
+                    throw SchemaError(Indexed("adapters", i) + ": adapter " + std::to_string(adapter.number) +
+                                      " appears twice on " + adapter.node);
+                }
+                nextNumber[adapter.node] = std::max(nextNumber[adapter.node], adapter.number + 1);
+                m.adapters.push_back(std::move(adapter));
+            }
+        }
+        if (const json *nodes = top.Get("nodes"))
+        {
+            const json &list = Array(nodes, "nodes");
+            for (size_t i = 0; i < list.size(); i++)
+            {
+                if (!list[i].is_string() || !IsControlNodePath(list[i].get<std::string>()))
+                {
+                    throw SchemaError(Indexed("nodes", i) + ": expected a control node path");
+                }
+                if (!m.HasNode(list[i].get<std::string>()))
+                {
+                    m.nodes.push_back(list[i].get<std::string>());
+                }
+            }
+        }
+        for (const Adapter &a : m.adapters)
+        {
+            if (!m.HasNode(a.node))
+            {
+                m.nodes.push_back(a.node);
+            }
+        }
+        top.Finish();
+    }
+    catch (const SchemaError &e)
+    {
+        *error = e.what();
+        return false;
+    }
+    catch (const json::exception &e)
+    {
+        *error = e.what();
+        return false;
+    }
+    *model = std::move(m);
+    return true;
+}
+
+ojson ModelToJson(const Model &model)
+{
+    ojson j;
+    j["description"] = model.description;
+    j["clock"] = model.clock;
+    ojson times = ojson::object();
+    for (const auto &t : model.serviceTimes.seconds)
+    {
+        times[t.first] = t.second;
+    }
+    j["serviceTime"] = times;
+    j["nodes"] = model.nodes;
+    ojson adapters = ojson::array();
+    for (const Adapter &a : model.adapters)
+    {
+        adapters.push_back(AdapterJson(a));
+    }
+    j["adapters"] = adapters;
+    return j;
+}
+
+bool ModelFromText(const std::string &text, Model *model, std::string *error)
+{
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded())
+    {
+        // Parse again with exceptions for the position of the fault.
+        try
+        {
+            json again = json::parse(text);
+        }
+        catch (const json::parse_error &e)
+        {
+            std::string what = e.what();
+            size_t colon = what.find("]");
+            *error = "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+            return false;
+        }
+        *error = "not valid JSON";
+        return false;
+    }
+    return ModelFromJson(doc, model, error);
+}
+
+std::string ModelToText(const Model &model)
+{
+    return ModelToJson(model).dump(2) + "\n";
+}
+
+}  // namespace qevsim

@@ -1,0 +1,29 @@
+// The state file's JSON form: parsing with defaults, and the full form the
+// simulator writes back. The schema is described in sim/README.md.
+#ifndef QEVSIM_STATE_JSON_H
+#define QEVSIM_STATE_JSON_H
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Model.h"
+
+namespace qevsim {
+
+// Builds a model from a state or topology document. Everything a topology
+// leaves out gets its default; handles, physical disk numbers and targets
+// not given are allocated. On failure returns false with one line naming
+// the field and the fault.
+bool ModelFromJson(const nlohmann::json &doc, Model *model, std::string *error);
+
+// The complete document: every field, so the file shows the whole state.
+nlohmann::ordered_json ModelToJson(const Model &model);
+
+// Parses text (a state file's contents) into a model.
+bool ModelFromText(const std::string &text, Model *model, std::string *error);
+std::string ModelToText(const Model &model);
+
+}  // namespace qevsim
+
+#endif
