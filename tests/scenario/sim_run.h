@@ -1,0 +1,111 @@
+// Running keldru against a simulated controller: a fresh state per test,
+// made from a preset or a topology file, and the trace of what keldru sent.
+#ifndef KELDRU_TESTS_SIM_RUN_H
+#define KELDRU_TESTS_SIM_RUN_H
+
+#include "keldru_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef QEVSIM_BIN
+
+struct SimRunResult
+{
+    ProcessResult run;
+    std::string trace;   // the simulator's trace of this run
+};
+
+class SimController
+{
+public:
+    // A controller made from one of the simulator's presets.
+    static SimController FromPreset(const std::string &preset)
+    {
+        SimController c;
+        ProcessResult r = RunProcess({ QEVSIM_BIN, "new", preset, "--state", c.state_ });
+        EXPECT_EQ(r.status, 0) << "qevsim new " << preset << ": " << r.err;
+        return c;
+    }
+
+    // A controller made from a topology file of the test data.
+    static SimController FromTopology(const std::string &relative)
+    {
+        SimController c;
+        std::string path = std::string(KELDRU_TEST_DATA) + "/" + relative;
+        ProcessResult r = RunProcess({ QEVSIM_BIN, "new", "--from", path, "--state", c.state_ });
+        EXPECT_EQ(r.status, 0) << "qevsim new --from " << relative << ": " << r.err;
+        return c;
+    }
+
+    // Runs keldru with the arguments under the simulated nodes.
+    SimRunResult Keldru(const std::vector<std::string> &args, const ProcessOptions &options = ProcessOptions())
+    {
+        std::string trace = dir_ + "/trace." + std::to_string(++runs_);
+        std::vector<std::string> argv = { QEVSIM_BIN, "exec", "--state", state_, "--trace", trace, "--",
+                                          KELDRU_BIN };
+        argv.insert(argv.end(), args.begin(), args.end());
+        SimRunResult result;
+        result.run = RunProcess(argv, options);
+        result.trace = ReadFileIfPresent(trace);
+        return result;
+    }
+
+    // Moves the simulated clock.
+    void Advance(unsigned seconds)
+    {
+        ProcessResult r = RunProcess({ QEVSIM_BIN, "advance", std::to_string(seconds), "--state", state_ });
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+
+    const std::string &StatePath() const { return state_; }
+    const std::string &Dir() const { return dir_; }
+
+private:
+    SimController() : dir_(MakeTempDir("sim")), state_(dir_ + "/state.json") {}
+
+    static std::string ReadFileIfPresent(const std::string &path)
+    {
+        FILE *f = fopen(path.c_str(), "rb");
+        if (!f)
+        {
+            return std::string();
+        }
+        std::string text;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        {
+            text.append(buffer, n);
+        }
+        fclose(f);
+        return text;
+    }
+
+    std::string dir_;
+    std::string state_;
+    unsigned runs_ = 0;
+};
+
+// The lines of a trace that begin with the given word.
+inline std::vector<std::string> TraceLines(const std::string &trace, const std::string &prefix = std::string())
+{
+    std::vector<std::string> lines;
+    std::istringstream in(trace);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (prefix.empty() || line.compare(0, prefix.size(), prefix) == 0)
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+#endif  // QEVSIM_BIN
+
+#endif
