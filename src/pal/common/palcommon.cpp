@@ -24,3 +24,29 @@ ZAM_STATUS PalMpiGetLastError(PTR_QEVLIB2_IOC_STATUS PtrIocStatus)
 {
     return QevLib2GetLastError(PtrIocStatus);
 }
+
+ZAM_STATUS PalMpiMpiPassThrough(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl)
+{
+    return QevLib2MpiPassThrough(PtrIoctl);
+}
+
+ZAM_STATUS PalMpiConfigGetPage(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 PageAddress, U8 PageType,
+                               U8 PageNumber, U8 ExtPageType, QEVLIB2_CONFIG_ACTION ConfigAction,
+                               PU8 PtrPageBuffer, PU32 PtrPageBufferLength)
+{
+    return QevLib2ConfigGetPage(PtrAdapterHandle, PageAddress, PageType, PageNumber,
+                                ExtPageType, ConfigAction, PtrPageBuffer, PtrPageBufferLength);
+}
+
+ZAM_STATUS PalMpiConfigSetPage(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 PageAddress, U8 PageType,
+                               U8 PageNumber, U8 ExtPageType, QEVLIB2_CONFIG_ACTION ConfigAction,
+                               PU8 PtrPageBuffer, PU32 PtrPageBufferLength)
+{
+    return QevLib2ConfigSetPage(PtrAdapterHandle, PageAddress, PageType, PageNumber,
+                                ExtPageType, ConfigAction, PtrPageBuffer, PtrPageBufferLength);
+}
+
+ZAM_STATUS PalMpiGetDeviceCount(PTR_QEVLIB2_HANDLE PtrHandle, PU32 PtrDeviceCount)
+{
+    return QevLib2GetDeviceCount(PtrHandle, PtrDeviceCount);
+}
