@@ -759,4 +759,91 @@ ZAM_STATUS QevLib2SendSataPassthrough(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
 
 /* ======================================================================== */
 
+/* ========================================================================
+ * Discovery: IOC facts, RAID volumes, members and hot spares, and the
+ * firmware's compatibility query.
+ * ======================================================================== */
+
+/* A compatibility question: a source (a device, a RAID physical disk or a
+ * volume) and a candidate disk, or the source alone. */
+typedef struct _QEVLIB2_RAID_COMPATIBILITY_REQUEST
+{
+    PTR_QEVLIB2_HANDLE PtrSourceDeviceHandle;
+    PTR_QEVLIB2_HANDLE PtrCandidateDeviceHandle;    /* ignored with ReportSourceInfo */
+    BOOLEAN ReportSourceInfo;                       /* TRUE: the source's own attributes */
+} QEVLIB2_RAID_COMPATIBILITY_REQUEST, *PTR_QEVLIB2_RAID_COMPATIBILITY_REQUEST;
+
+/* The firmware's answer: State 0 compatible, 1 not compatible, and the
+ * attributes (the source's when they were asked for). */
+typedef struct _QEVLIB2_RAID_COMPATIBILITY_REPLY
+{
+    U8  State;
+    U32 GenericAttributes;
+    U32 OEMSpecificAttributes;
+} QEVLIB2_RAID_COMPATIBILITY_REPLY, *PTR_QEVLIB2_RAID_COMPATIBILITY_REPLY;
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(QEVLIB2_RAID_COMPATIBILITY_REQUEST) == 12, "QEVLIB2_RAID_COMPATIBILITY_REQUEST size");
+#endif
+static_assert(sizeof(QEVLIB2_RAID_COMPATIBILITY_REPLY) == 12, "QEVLIB2_RAID_COMPATIBILITY_REPLY size");
+
+/* Sends a fresh IOC FACTS request to the adapter. *PtrLength in: the
+ * buffer's size; out: the reply bytes copied (at most 68; 0 when the
+ * request failed). PtrIocStatus may be null. */
+ZAM_STATUS QevLib2GetIocFacts(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                              PVOID PtrIocFacts,
+                              PU32 PtrLength,
+                              PTR_QEVLIB2_IOC_STATUS PtrIocStatus);
+
+/* Number of volumes of an adapter. */
+ZAM_STATUS QevLib2GetRaidVolumeCount(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                     PU32 PtrRaidVolumeCount);
+
+/* One volume's record, read afresh from the controller. With
+ * UseVolumeIndex and an adapter handle the volume is the index-th of the
+ * adapter (0-based), otherwise the one whose handle is given. The first
+ * min(*PtrRaidVolumeInfoSize, record size) bytes are copied. */
+ZAM_STATUS QevLib2GetRaidVolumeInfo(PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                    U32 RaidVolumeIndex,
+                                    PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                    BOOLEAN UseVolumeIndex,
+                                    PTR_QEVLIB2_RAID_VOLUME_INFO PtrRaidVolumeInfo,
+                                    PU32 PtrRaidVolumeInfoSize);
+
+/* Number of members of a volume. */
+ZAM_STATUS QevLib2GetRaidPhysDiskCount(PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                       PU32 PtrRaidPhysDiskCount);
+
+/* One physical disk's record, read afresh from the controller. With
+ * UsePhysDiskIndex the disk is the member at that position of the volume,
+ * otherwise the member or hot spare whose handle is given. */
+ZAM_STATUS QevLib2GetRaidPhysDiskInfo(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle,
+                                      U32 RaidPhysDiskIndex,
+                                      PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                      BOOLEAN UsePhysDiskIndex,
+                                      PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrRaidPhysDiskInfo,
+                                      PU32 PtrRaidPhysDiskInfoSize);
+
+/* Number of hot spares of an adapter. */
+ZAM_STATUS QevLib2GetRaidHotSpareCount(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                       PU32 PtrRaidHotSpareCount);
+
+/* One hot spare's record. With UseHotSpareIndex the index-th hot spare of
+ * the adapter, otherwise the disk whose handle is given. */
+ZAM_STATUS QevLib2GetRaidHotSpareInfo(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle,
+                                      U32 HotSpareIndex,
+                                      PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                      BOOLEAN UseHotSpareIndex,
+                                      PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrRaidPhysDiskInfo,
+                                      PU32 PtrRaidPhysDiskInfoSize);
+
+/* Asks the firmware whether a candidate disk is compatible with a source
+ * (a device, a RAID physical disk or a volume), or for the source's own
+ * attributes. The reply is left untouched when the query fails. */
+ZAM_STATUS QevLib2CheckRaidCompatibility(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                         PTR_QEVLIB2_RAID_COMPATIBILITY_REQUEST PtrRaidCompatRequest,
+                                         PTR_QEVLIB2_RAID_COMPATIBILITY_REPLY PtrRaidCompatReply);
+
+/* ======================================================================== */
+
 #endif /* QEVLIB2_H */
