@@ -14,6 +14,8 @@
 //                                     and write it to NVRAM, all on one state
 //   raw NODE REQUEST RECORD           any request code with the record's bytes
 //   sleep MILLISECONDS
+//   read                              read one line of standard input, print it
+//   exit STATUS                       end here with that exit status
 //
 // Numbers take C notation (0x... for hexadecimal). Each line starts with
 // the step's name, then rc=RESULT and errno=NAME on failure, then the
@@ -213,7 +215,10 @@ int SendMpi(const char *node, U32 adapter, const MpiBuffers &b, std::vector<uint
     uint8_t *senseBuf = LowBuffer(b.sense);
     memset(replyBuf, 0, b.reply ? b.reply : 1);
     memset(inBuf, 0, b.in ? b.in : 1);
-    memcpy(outBuf, b.out.data(), b.out.size());
+    if (!b.out.empty())
+    {
+        memcpy(outBuf, b.out.data(), b.out.size());
+    }
     memset(senseBuf, 0xA5, b.sense ? b.sense : 1);  // shows what the driver left unwritten
 
     size_t fixed = b.wide ? sizeof(DRIVER_MPI_COMMAND64) : sizeof(DRIVER_MPI_COMMAND32);
@@ -449,6 +454,16 @@ int main(int argc, char **argv)
             Need(i, 3, argc, "raw");
             Raw(argv[i], static_cast<unsigned long>(Number(argv[i + 1])), FromHex(argv[i + 2]));
             i += 3;
+        }
+        else if (step == "read")
+        {
+            char line[256];
+            printf("read %s", fgets(line, sizeof line, stdin) ? line : "(end of input)\n");
+        }
+        else if (step == "exit")
+        {
+            Need(i, 1, argc, "exit");
+            return static_cast<int>(Number(argv[i]));
         }
         else if (step == "sleep")
         {

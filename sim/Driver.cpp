@@ -219,7 +219,9 @@ int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memo
     out.NumDevicesAttached = static_cast<U32>(
         std::count_if(adapter->disks.begin(), adapter->disks.end(),
                       [&](const Disk &d) { return adapter->IsExposed(d); }) +
-        std::count_if(adapter->volumes.begin(), adapter->volumes.end(), Adapter::IsVolumeExposed));
+        std::count_if(adapter->volumes.begin(), adapter->volumes.end(), Adapter::IsVolumeExposed) +
+        std::count_if(adapter->enclosures.begin(), adapter->enclosures.end(),
+                      [](const Enclosure &e) { return e.processor; }));
     out.MpiVersion = adapter->driverMpiVersion;
     out.FirmwareVersion = adapter->driverFirmwareWord;
     snprintf(out.DriverVersion, sizeof out.DriverVersion, "%s", adapter->driverVersion.c_str());

@@ -40,7 +40,10 @@ T RecordOf(const std::vector<uint8_t> &bytes)
     static_assert(std::is_trivially_copyable<T>::value, "plain record");
     T record;
     memset(&record, 0, sizeof record);
-    memcpy(&record, bytes.data(), bytes.size() < sizeof record ? bytes.size() : sizeof record);
+    if (!bytes.empty())
+    {
+        memcpy(&record, bytes.data(), bytes.size() < sizeof record ? bytes.size() : sizeof record);
+    }
     return record;
 }
 

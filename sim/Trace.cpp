@@ -8,6 +8,7 @@
 
 #include "MessageFields.h"
 #include "mpi2.h"
+#include "mpi2_cnfg.h"
 #include "mpi2_ioc.h"
 
 namespace qevsim {
@@ -25,11 +26,42 @@ std::string Hex2(unsigned v) { return Format("0x%02llx", v); }
 std::string Hex4(unsigned v) { return Format("0x%04llx", v); }
 std::string Hex8(unsigned v) { return Format("0x%08llx", v); }
 
+std::string ConfigAction(unsigned action)
+{
+    switch (action)
+    {
+    case MPI2_CONFIG_ACTION_PAGE_HEADER:
+        return "HEADER";
+    case MPI2_CONFIG_ACTION_PAGE_READ_CURRENT:
+        return "READ_CURRENT";
+    case MPI2_CONFIG_ACTION_PAGE_WRITE_CURRENT:
+        return "WRITE_CURRENT";
+    case MPI2_CONFIG_ACTION_PAGE_DEFAULT:
+        return "DEFAULT";
+    case MPI2_CONFIG_ACTION_PAGE_WRITE_NVRAM:
+        return "WRITE_NVRAM";
+    case MPI2_CONFIG_ACTION_PAGE_READ_DEFAULT:
+        return "READ_DEFAULT";
+    case MPI2_CONFIG_ACTION_PAGE_READ_NVRAM:
+        return "READ_NVRAM";
+    default:
+        return Hex2(action);
+    }
+}
+
 std::string DescribeFields(const MpiRequest &request)
 {
     const std::vector<uint8_t> &m = request.message;
     switch (m[3])
     {
+    case MPI2_FUNCTION_CONFIG:
+    {
+        MPI2_CONFIG_PAGE_HEADER header = QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, Header);
+        return " action=" + ConfigAction(QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, Action)) +
+               " type=" + Hex2(header.PageType) + " number=" + std::to_string(header.PageNumber) +
+               " ext=" + Hex2(QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, ExtPageType)) +
+               " address=" + Hex8(QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, PageAddress));
+    }
     case MPI2_FUNCTION_FW_UPLOAD:
         return " image=" + Hex2(QEVSIM_PEEK(m, MPI2_FW_UPLOAD_REQUEST, ImageType)) +
                " offset=" + Hex8(QEVSIM_PEEK(m, MPI2_FW_UPLOAD_REQUEST, ImageOffset)) +

@@ -1,0 +1,273 @@
+// What the simulator's tests share: a model made from a few lines of JSON,
+// the driver reached with crafted records in a fake user memory, and MPI
+// requests built from the shared declarations.
+#ifndef QEVSIM_TESTS_SIM_SUPPORT_H
+#define QEVSIM_TESTS_SIM_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+#include "MessageFields.h"
+#include "Model.h"
+#include "QevLib2Ioctl.h"
+#include "StateJson.h"
+#include "mpi2.h"
+#include "mpi2_cnfg.h"
+#include "mpi2_ioc.h"
+
+namespace simtest {
+
+// User memory made of buffers placed at chosen addresses, each address
+// fitting in 32 bits so records of both layouts can name them.
+class FakeMemory : public qevsim::UserMemory
+{
+public:
+    // Places a buffer and returns its address.
+    uint64_t Place(std::vector<uint8_t> *buffer)
+    {
+        uint64_t address = next_;
+        next_ += 0x100000;
+        buffers_[address] = buffer;
+        return address;
+    }
+
+    // Forgets every buffer: they belong to one exchange only.
+    void Clear() { buffers_.clear(); }
+
+    bool Read(uint64_t address, void *to, size_t length) override
+    {
+        uint8_t *p = Find(address, length);
+        if (!p)
+        {
+            return length == 0;
+        }
+        memcpy(to, p, length);
+        return true;
+    }
+
+    bool Write(uint64_t address, const void *from, size_t length) override
+    {
+        uint8_t *p = Find(address, length);
+        if (!p)
+        {
+            return length == 0;
+        }
+        memcpy(p, from, length);
+        return true;
+    }
+
+private:
+    uint8_t *Find(uint64_t address, size_t length)
+    {
+        for (auto &b : buffers_)
+        {
+            if (address >= b.first && address + length <= b.first + b.second->size() && length)
+            {
+                return b.second->data() + (address - b.first);
+            }
+        }
+        return nullptr;
+    }
+
+    uint64_t next_ = 0x10000000;
+    std::map<uint64_t, std::vector<uint8_t> *> buffers_;
+};
+
+inline qevsim::Model ModelOf(const std::string &json)
+{
+    qevsim::Model model;
+    std::string error;
+    EXPECT_TRUE(qevsim::ModelFromText(json, &model, &error)) << error;
+    return model;
+}
+
+template <typename T>
+std::vector<uint8_t> Bytes(const T &record)
+{
+    std::vector<uint8_t> b;
+    qevsim::Append(&b, record);
+    return b;
+}
+
+template <typename T>
+T Zero()
+{
+    T record;
+    memset(&record, 0, sizeof record);
+    return record;
+}
+
+// One MPI exchange's buffers and outcome.
+struct Exchange
+{
+    int result = 0;
+    int error = 0;
+    std::vector<uint8_t> reply;
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> sense;
+
+    uint16_t IocStatus() const { return QEVSIM_PEEK(reply, MPI2_DEFAULT_REPLY, IOCStatus); }
+};
+
+struct MpiCall
+{
+    std::vector<uint8_t> message;
+    std::vector<uint8_t> out;
+    uint32_t replySize = 64;
+    uint32_t inSize = 0;
+    uint32_t senseSize = 0;
+    bool wide = true;
+    uint32_t adapter = 0;
+    std::string node = QEVLIB2_NODE_QEV3CTL;
+    bool nullReply = false;   // a length without a buffer
+    bool nullIn = false;
+};
+
+// Drives a model's driver with records crafted in either layout.
+class Rig
+{
+public:
+    explicit Rig(const std::string &json) : model(ModelOf(json)), driver(model, nullptr) {}
+
+    int Ioctl(const std::string &node, unsigned long request, std::vector<uint8_t> *record, int *error)
+    {
+        uint64_t address = memory.Place(record);
+        int result = driver.Ioctl(node, request, address, memory, error);
+        memory.Clear();
+        return result;
+    }
+
+    Exchange Mpi(const MpiCall &call)
+    {
+        Exchange x;
+        x.reply.assign(call.replySize, 0xEE);
+        x.in.assign(call.inSize, 0xEE);
+        x.sense.assign(call.senseSize, 0xEE);
+        std::vector<uint8_t> out = call.out;
+        uint64_t reply = call.replySize && !call.nullReply ? memory.Place(&x.reply) : 0;
+        uint64_t in = call.inSize && !call.nullIn ? memory.Place(&x.in) : 0;
+        uint64_t dataOut = out.empty() ? 0 : memory.Place(&out);
+        uint64_t sense = call.senseSize ? memory.Place(&x.sense) : 0;
+        std::vector<uint8_t> record;
+        unsigned long code;
+        if (call.wide)
+        {
+            auto r = Zero<DRIVER_MPI_COMMAND64>();
+            r.Header.AdapterNumber = call.adapter;
+            r.Header.RecordSize = sizeof r;
+            r.Timeout = 10;
+            r.ReplyMessageAddress = reply;
+            r.ReplyDataAddress = in;
+            r.RequestDataAddress = dataOut;
+            r.SenseAddress = sense;
+            r.ReplyMessageSize = call.replySize;
+            r.ReplyDataSize = call.inSize;
+            r.RequestDataSize = static_cast<U32>(out.size());
+            r.SenseSize = call.senseSize;
+            r.SglOffsetWords = static_cast<U32>(call.message.size() / 4);
+            record = Bytes(r);
+            record.resize(offsetof(DRIVER_MPI_COMMAND64, MpiRequest));
+            code = IOCTL_MPI_COMMAND64;
+        }
+        else
+        {
+            auto r = Zero<DRIVER_MPI_COMMAND32>();
+            r.Header.AdapterNumber = call.adapter;
+            r.Header.RecordSize = sizeof r;
+            r.Timeout = 10;
+            r.ReplyMessageAddress = static_cast<U32>(reply);
+            r.ReplyDataAddress = static_cast<U32>(in);
+            r.RequestDataAddress = static_cast<U32>(dataOut);
+            r.SenseAddress = static_cast<U32>(sense);
+            r.ReplyMessageSize = call.replySize;
+            r.ReplyDataSize = call.inSize;
+            r.RequestDataSize = static_cast<U32>(out.size());
+            r.SenseSize = call.senseSize;
+            r.SglOffsetWords = static_cast<U32>(call.message.size() / 4);
+            record = Bytes(r);
+            record.resize(offsetof(DRIVER_MPI_COMMAND32, MpiRequest));
+            code = IOCTL_MPI_COMMAND32;
+        }
+        record.insert(record.end(), call.message.begin(), call.message.end());
+        record.resize(record.size() + 4, 0);
+        x.result = Ioctl(call.node, code, &record, &x.error);
+        return x;
+    }
+
+    qevsim::Model model;
+    qevsim::Driver driver;
+    FakeMemory memory;
+};
+
+inline std::vector<uint8_t> ConfigMessage(U8 action, U8 type, U8 number, U8 extType, U32 address,
+                                          const std::vector<uint8_t> &headerReply = {})
+{
+    auto m = Zero<MPI2_CONFIG_REQUEST>();
+    m.Action = action;
+    m.Function = MPI2_FUNCTION_CONFIG;
+    m.ExtPageType = extType;
+    m.Header.PageNumber = number;
+    m.Header.PageType = type;
+    m.PageAddress = address;
+    if (headerReply.size() >= sizeof(MPI2_CONFIG_REPLY))
+    {
+        auto h = qevsim::RecordOf<MPI2_CONFIG_REPLY>(headerReply);
+        m.Header = h.Header;
+        m.ExtPageLength = h.ExtPageLength;
+    }
+    std::vector<uint8_t> b = Bytes(m);
+    b.resize(MPI2_CONFIG_REQUEST_MSG_LENGTH);
+    return b;
+}
+
+// The page length a header reply announces, in bytes.
+inline size_t PageLength(const std::vector<uint8_t> &headerReply)
+{
+    auto h = qevsim::RecordOf<MPI2_CONFIG_REPLY>(headerReply);
+    return h.Header.PageType == MPI2_CONFIG_PAGETYPE_EXTENDED ? 4u * h.ExtPageLength : 4u * h.Header.PageLength;
+}
+
+// A read as the library does it: the header step, then the page step with
+// a buffer of the announced length (or `inSize` when given).
+struct PageRead
+{
+    uint16_t headerStatus = 0;
+    uint16_t status = 0;
+    std::vector<uint8_t> page;
+};
+
+inline PageRead ReadPage(Rig &rig, U8 type, U8 number, U8 extType, U32 address,
+                         U8 action = MPI2_CONFIG_ACTION_PAGE_READ_CURRENT, uint32_t inSize = 0)
+{
+    PageRead r;
+    MpiCall header;
+    header.message = ConfigMessage(MPI2_CONFIG_ACTION_PAGE_HEADER, type, number, extType, address);
+    header.replySize = sizeof(MPI2_CONFIG_REPLY);
+    Exchange h = rig.Mpi(header);
+    EXPECT_EQ(h.result, 0);
+    r.headerStatus = h.IocStatus();
+    r.status = r.headerStatus;
+    if (r.headerStatus != 0)
+    {
+        return r;
+    }
+    MpiCall page;
+    page.message = ConfigMessage(action, type, number, extType, address, h.reply);
+    page.replySize = sizeof(MPI2_CONFIG_REPLY);
+    page.inSize = inSize ? inSize : static_cast<uint32_t>(PageLength(h.reply));
+    Exchange p = rig.Mpi(page);
+    EXPECT_EQ(p.result, 0);
+    r.status = p.IocStatus();
+    r.page = p.in;
+    return r;
+}
+
+}  // namespace simtest
+
+#endif

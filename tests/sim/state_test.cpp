@@ -1,0 +1,162 @@
+// The state file's JSON: what a few lines of topology expand to, the
+// faults a hand-written file is refused for, and the written form reading
+// back to the same state.
+#include "SimSupport.h"
+
+#include "StateFile.h"
+
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace simtest;
+
+namespace {
+
+TEST(SimState, AFewLinesMakeACompleteController)
+{
+    qevsim::Model m = ModelOf(R"({"adapters": [{"disks": 3, "volumes": [{"members": ["1:0", "1:1"]}],
+                                                "hotSpares": ["1:2"]}]})");
+    ASSERT_EQ(m.adapters.size(), 1u);
+    const qevsim::Adapter &a = m.adapters[0];
+    EXPECT_EQ(a.node, QEVLIB2_NODE_QEV3CTL);
+    EXPECT_EQ(m.nodes, std::vector<std::string>{QEVLIB2_NODE_QEV3CTL});
+    EXPECT_TRUE(a.IsIrFirmware());
+    ASSERT_EQ(a.enclosures.size(), 1u);
+    EXPECT_TRUE(a.enclosures[0].processor);
+    ASSERT_EQ(a.disks.size(), 3u);
+    std::set<unsigned> handles = {a.enclosures[0].processorHandle};
+    std::set<std::string> serials;
+    for (const qevsim::Disk &d : a.disks)
+    {
+        EXPECT_TRUE(handles.insert(d.handle).second) << "device handles are unique";
+        EXPECT_NE(d.handle, 0);
+        EXPECT_NE(d.handle, 0xFFFF);
+        EXPECT_TRUE(serials.insert(d.serial).second);
+        EXPECT_EQ(d.enclosure, a.enclosures[0].handle);
+    }
+    ASSERT_EQ(a.volumes.size(), 1u);
+    const qevsim::Volume &v = a.volumes[0];
+    EXPECT_FALSE(handles.count(v.handle)) << "volume handles share the device handle space";
+    EXPECT_EQ(v.type, MPI2_RAID_VOL_TYPE_RAID1);
+    EXPECT_EQ(v.state, MPI2_RAID_VOL_STATE_OPTIMAL);
+    ASSERT_EQ(v.members.size(), 2u);
+    EXPECT_EQ(v.members[0].map, MPI2_RAIDVOL0_PHYSDISK_PRIMARY);
+    EXPECT_EQ(v.members[1].map, MPI2_RAIDVOL0_PHYSDISK_SECONDARY);
+    ASSERT_EQ(a.physDisks.size(), 3u);
+    const qevsim::PhysDisk *spare = a.PhysDiskOfDevice(a.disks[2].handle);
+    ASSERT_TRUE(spare);
+    EXPECT_EQ(spare->state, MPI2_RAID_PD_STATE_HOT_SPARE);
+    EXPECT_EQ(spare->hotSparePool, MPI2_RAID_HOT_SPARE_POOL_0);
+    EXPECT_FALSE(a.IsExposed(a.disks[0]));
+}
+
+TEST(SimState, HandWrittenFaultsAreNamed)
+{
+    struct Case
+    {
+        const char *json;
+        const char *fault;  // text the one-line error must contain
+    };
+    const Case cases[] = {
+        {R"({"adapters": [{"disks": [{"slt": 3}]}]})", "adapters[0].disks[0].slt: unknown field"},
+        {R"({"adapters": [{"disks": [{"slot": 12}]}]})", "slot 12 is outside enclosure 1"},
+        {R"({"adapters": [{"disks": [{"slot": 1}, {"slot": 1}]}]})", "holds two disks"},
+        {R"({"adapters": [{"disks": 2, "volumes": [{"members": ["1:0", "1:0"]}]}]})", "already a member"},
+        {R"({"adapters": [{"disks": 2, "volumes": [{"members": ["1:7"]}]}]})", "members[0].disk: no such disk"},
+        {R"({"adapters": [{"disks": 2, "volumes": [{"type": "RAID6", "members": ["1:0"]}]}]})",
+         "unknown value \"RAID6\""},
+        {R"({"adapters": [{"node": "/dev/sda"}]})", "is not a control node"},
+        {R"({"adapters": [{"number": 255}]})", "adapter numbers run from 0 to 254"},
+        {R"({"adapters": [{"number": 1}, {"number": 1}]})", "appears twice"},
+        {R"({"adapters": [{"pci": {"deviceId": "0x1ffff"}}]})", "adapters[0].pci.deviceId: value out of range"},
+        {R"({"adapters": [{"pci": {"deviceId": "ten"}}]})", "\"ten\" is not a number"},
+        {R"({"adapters": [{"disks": 2, "hotSpares": [{"disk": "1:0", "number": 255}]}]})", "number reserved"},
+        {R"({"clock": -1})", "clock: expected a number not below 0"},
+        {R"({"adapters": [ })", "not valid JSON"},
+    };
+    for (const Case &c : cases)
+    {
+        qevsim::Model m;
+        std::string error;
+        EXPECT_FALSE(qevsim::ModelFromText(c.json, &m, &error)) << c.json;
+        EXPECT_NE(error.find(c.fault), std::string::npos) << c.json << " gave: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(SimState, WrittenStateReadsBackTheSame)
+{
+    qevsim::Model m = ModelOf(R"({
+      "description": "round trip", "clock": 42, "serviceTime": {"CONFIG": 0.25},
+      "nodes": ["/dev/qev2ctl_wd"],
+      "adapters": [ { "number": 3,
+        "enclosures": [ { "handle": 7, "slots": 6, "startSlot": 2, "slotStatus": { "3": "0x00020000" } } ],
+        "disks": [ { "enclosure": 7, "slot": 2, "protocol": "SATA", "media": "SSD", "blockSize": 4096, "blocks": 1000000 },
+                   { "enclosure": 7, "slot": 3 }, { "enclosure": 7, "slot": 4 } ],
+        "volumes": [ { "type": "RAID0", "state": "degraded", "name": "n",
+                       "members": [ { "disk": "7:3", "state": "offline", "offlineReason": "requested" }, "7:4" ] } ],
+        "hotSpares": [ { "disk": "7:2", "pool": 2 } ],
+        "boot": { "primary": { "enclosure": 7, "slot": 4 } },
+        "log": [ { "timeStamp": 5, "data": "ff" } ] } ]
+    })");
+    std::string once = qevsim::ModelToText(m);
+    qevsim::Model again;
+    std::string error;
+    ASSERT_TRUE(qevsim::ModelFromText(once, &again, &error)) << error;
+    EXPECT_EQ(qevsim::ModelToText(again), once);
+    EXPECT_EQ(again.clock, 42u);
+    EXPECT_EQ(again.nodes.size(), 2u);
+    const qevsim::Adapter &a = again.adapters[0];
+    EXPECT_EQ(a.enclosures[0].slotStatus.at(3), 0x00020000u);
+    EXPECT_EQ(a.bootNvram.primary.form, MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT);
+    const qevsim::PhysDisk *offline = a.PhysDiskOfDevice(a.FindDiskAt(7, 3)->handle);
+    EXPECT_EQ(offline->state, MPI2_RAID_PD_STATE_OFFLINE);
+    EXPECT_EQ(offline->offlineReason, MPI2_PHYSDISK0_OFFLINE_REQUESTED);
+}
+
+TEST(SimState, SizesFollowTheLibrarysCoercion)
+{
+    EXPECT_EQ(qevsim::CoerceSize(999668014592ull), 999000000000ull);
+    EXPECT_EQ(qevsim::CoerceSize(500ull << 20), 378ull << 20);
+    EXPECT_EQ(qevsim::CoerceSize(510ull << 20), 508ull << 20);
+    // Two disks of 1,953,525,168 blocks make a RAID1 of 999,000,000,000 bytes.
+    qevsim::Model m = ModelOf(R"({"adapters": [{"disks": [{"blocks": 1953525168}, {"blocks": 1953525168}],
+                                                "volumes": [{"members": ["1:0", "1:1"]}]}]})");
+    EXPECT_EQ(m.adapters[0].volumes[0].maxLba, 1951171874u);
+}
+
+TEST(SimState, SavedStateIsReplacedWhole)
+{
+    std::string dir = testing::TempDir() + "qevsim-state-" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0777);
+    std::string path = dir + "/state.json";
+    qevsim::Model m = ModelOf(R"({"adapters": [{"disks": 2}]})");
+    std::string error;
+    ASSERT_TRUE(qevsim::SaveState(path, m, &error)) << error;
+    m.clock = 9;
+    ASSERT_TRUE(qevsim::SaveState(path, m, &error)) << error;
+    qevsim::Model back;
+    ASSERT_TRUE(qevsim::LoadState(path, &back, &error)) << error;
+    EXPECT_EQ(back.clock, 9u);
+    // Nothing but the state is left in the directory: no temporary file.
+    DIR *d = opendir(dir.c_str());
+    std::vector<std::string> names;
+    while (struct dirent *e = readdir(d))
+    {
+        if (e->d_name[0] != '.')
+        {
+            names.push_back(e->d_name);
+        }
+    }
+    closedir(d);
+    EXPECT_EQ(names, std::vector<std::string>{"state.json"});
+
+    ASSERT_FALSE(qevsim::LoadState(dir + "/missing.json", &back, &error));
+    EXPECT_EQ(error, dir + "/missing.json: No such file or directory");
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+}  // namespace
