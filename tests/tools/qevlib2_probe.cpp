@@ -11,6 +11,11 @@
  *   facts REPLY-LENGTH                        IOC FACTS through the passthrough
  *   map BUS TARGET | maph DEVHANDLE           the driver's mapping query
  * Numbers take any C base prefix.
+ *
+ *   qevlib2_probe discover [FLAGS] [compat SOURCE CANDIDATE REPORT]...
+ *
+ * runs discovery as the command layer does and prints every record
+ * (qevlib2_probe_discovery.cpp).
  */
 #include "QevLib2Config.h"
 #include "QevLib2Internal.h"
@@ -35,8 +40,14 @@ static void PrintLastError(void)
     printf(" last=%u,%u,0x%04x,0x%08x", last.Size, last.Flags, last.IocStatus, last.IocLogInfo);
 }
 
+int ProbeDiscovery(int Argc, char **Argv);
+
 int main(int Argc, char **Argv)
 {
+    if (Argc >= 2 && strcmp(Argv[1], "discover") == 0)
+    {
+        return ProbeDiscovery(Argc - 2, Argv + 2);
+    }
     if (Argc < 4)
     {
         fprintf(stderr, "usage: qevlib2_probe NODE ADAPTER-NUMBER REQUEST...\n");

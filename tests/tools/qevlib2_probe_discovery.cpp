@@ -1,0 +1,284 @@
+/*
+ * qevlib2_probe discover: runs the library's discovery as the command
+ * layer does and prints every record the public entry points hand out,
+ * one line per record, as key=value words.
+ *
+ *   qevlib2_probe discover [FLAGS] [compat SOURCE CANDIDATE REPORT]...
+ *
+ * FLAGS are the discovery flags (default 0x84000202). Texts are printed in
+ * double quotes with every byte outside 0x21-0x7E, the quote and the
+ * backslash as \xNN, so a record's exact bytes can be compared; byte
+ * arrays are printed as hex digits. The compat request asks the firmware's
+ * compatibility query of the first adapter for the given handles.
+ */
+#include "QevLib2.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+int ProbeDiscovery(int Argc, char **Argv);
+
+namespace {
+
+U32 Number(const char *PtrText)
+{
+    return (U32)strtoul(PtrText, NULL, 0);
+}
+
+void PrintText(const char *PtrKey, const U8 *PtrBytes, size_t Length)
+{
+    printf(" %s=\"", PtrKey);
+    for (size_t i = 0; i < Length && PtrBytes[i] != 0; i++)
+    {
+        U8 c = PtrBytes[i];
+        if (c < 0x21 || c > 0x7E || c == '"' || c == '\\')
+        {
+            printf("\\x%02x", c);
+        }
+        else
+        {
+            putchar(c);
+        }
+    }
+    putchar('"');
+}
+
+void PrintHex(const char *PtrKey, const U8 *PtrBytes, size_t Length)
+{
+    printf(" %s=", PtrKey);
+    for (size_t i = 0; i < Length; i++)
+    {
+        printf("%02x", PtrBytes[i]);
+    }
+}
+
+void PrintDriverDeviceInfo(const QEVLIB2_DRIVER_DEVICE_INFO &Info)
+{
+    printf(" devhandle=0x%04x bus=%u target=%u sas=0x%016llx enclosure=%u slot=%u port=%u",
+           Info.InternalDevHandle, Info.BusNumber, Info.TargetId, (unsigned long long)Info.SASAddress,
+           Info.EnclosureNum, Info.SlotNum, Info.ScsiPort);
+    const QEVLIB2_SCSI_INQUIRY_DATA &Inquiry = Info.inquiryData.AsStruct;
+    printf(" type=%u removable=%u", Info.inquiryData.AsBytes[0] & 0x1F, (unsigned)Inquiry.RemoveableMedia);
+    PrintText("vendor", Inquiry.VendorId, sizeof(Inquiry.VendorId));
+    PrintText("product", Inquiry.ProductId, sizeof(Inquiry.ProductId));
+    PrintText("revision", Inquiry.RevisionLevel, sizeof(Inquiry.RevisionLevel));
+    PrintText("serial", Info.UnitSerialNumber, sizeof(Info.UnitSerialNumber));
+    printf(" seriallength=%u blocks=%llu blocksize=%u capacity=%llu ssd=%d rotation=%u formfactor=%u",
+           Info.UnitSerialNumberLength, (unsigned long long)Info.NumBlocks, Info.BytesPerBlock,
+           (unsigned long long)Info.Capacity, Info.SolidStateDevice, Info.MediumRotationRate, Info.NominalFormFactor);
+    PrintHex("guid", Info.GloballyUniqueId, Info.GuidLength <= sizeof(Info.GloballyUniqueId) ? Info.GuidLength : 0);
+    printf(" guidlength=%u codeset=%u pmvalid=%d slumber=%d partial=%d power=%u", Info.GuidLength, Info.CodeSet,
+           Info.PMInfoValid, Info.SlumberModeCapable, Info.PartialModeCapable, (unsigned)Info.CurrentPowerCondition);
+}
+
+void PrintPhysDiskInfo(const char *PtrKind, U32 Index, ZAM_STATUS Status, const QEVLIB2_RAID_PHYSDISK_INFO &Info)
+{
+    printf("%s %u status=0x%x", PtrKind, Index, (unsigned)Status);
+    if (Status == ZAM_STATUS_SUCCESS)
+    {
+        const QEVLIB2_RAID_PHYSDISK_CONFIG &Config = Info.RaidPhysDiskConfig;
+        const QEVLIB2_RAID_PHYSDISK_STATUS &State = Info.RaidPhysDiskStatus;
+        printf(" handle=0x%08x size=%u num=%u map=%u set=%u pool=%u pdhandle=0x%04x pdbus=%u pdtarget=%u",
+               Info.Handle, Config.Size, Config.PhysDiskNum, Config.PhysDiskMap, Config.RAIDSetNum,
+               Config.HotSparePool, Config.DevHandle, Config.PhysDiskBus, Config.PhysDiskTargetId);
+        PrintText("pdvendor", Config.InquiryData.VendorID, sizeof(Config.InquiryData.VendorID));
+        PrintText("pdproduct", Config.InquiryData.ProductID, sizeof(Config.InquiryData.ProductID));
+        PrintText("pdserial", Config.InquiryData.SerialNum, sizeof(Config.InquiryData.SerialNum));
+        printf(" devicemaxlba=%llu hostmaxlba=%llu coercedmaxlba=%llu pdblocksize=%u paths=%u attributes=0x%02x",
+               (unsigned long long)Config.DeviceMaxLBA, (unsigned long long)Config.HostMaxLBA,
+               (unsigned long long)Config.CoercedMaxLBA, Config.BlockSize, Config.NumPhysDiskPaths,
+               Config.PhysDiskAttributes);
+        printf(" state=%u offline=%u incompatible=%u oce=%d writecache=%d previousoptimal=%d inactive=%d"
+               " quiesced=%d outofsync=%d notcertified=%d",
+               (unsigned)State.PhysDiskState, (unsigned)State.PhysDiskOfflineReason,
+               (unsigned)State.PhysDiskIncompatibleReason, State.OCETarget, State.WriteCacheEnabled,
+               State.PreviousStateOptimal, State.InactiveVolMember, State.DiskQuiesced, State.OutOfSync,
+               State.NotCertified);
+        PrintDriverDeviceInfo(Info.DriverDeviceInfo);
+    }
+    printf("\n");
+}
+
+void PrintVolume(U32 Index, ZAM_STATUS Status, const QEVLIB2_RAID_VOLUME_INFO &Info)
+{
+    printf("volume %u status=0x%x", Index, (unsigned)Status);
+    if (Status == ZAM_STATUS_SUCCESS)
+    {
+        const QEVLIB2_RAID_VOLUME_CONFIG &Config = Info.RaidConfig;
+        const QEVLIB2_RAID_VOLUME_STATUS &State = Info.RaidStatus;
+        printf(" handle=0x%08x devhandle=0x%04x bus=%u id=%u type=%u pool=%u settings=0x%04x maxlba=%llu"
+               " stripe=%u disks=%u scrub=%u resync=%u inactivestatus=%u",
+               Info.Handle, Config.DevHandle, Config.VolumeBus, Config.VolumeId, (unsigned)Config.VolumeType,
+               Config.HotsparePool, Config.VolumeSettings, (unsigned long long)Config.MaxLBA, Config.StripeSize,
+               Config.NumPhysDisks, Config.DataScrubDuration, Config.ResyncRate, (unsigned)Config.InactiveStatus);
+        printf(" members=");
+        for (U32 i = 0; i < Config.NumPhysDisks && i < QEVLIB2_MAX_PHYS_DISKS; i++)
+        {
+            const QEVLIB2_PHYS_DISK_ENTRY &Disk = Config.PhysDisk[i];
+            printf("%s0x%08x/%u/%u/%u", i ? "," : "", Disk.PhysDiskHandle, Disk.PhysDiskNum, Disk.PhysDiskMap,
+                   Disk.RAIDSetNum);
+        }
+        PrintText("name", Config.VolumeName, sizeof(Config.VolumeName));
+        PrintHex("guid", Config.VolumeGuid, sizeof(Config.VolumeGuid));
+        printf(" wwid=0x%016llx simulatedraid10=%d supported=0x%02x", (unsigned long long)Config.VolumeWWID,
+               Config.SimulatedRaid10, Config.SupportedPhysDisks);
+        printf(" state=%u enabled=%d quiesced=%d inactive=%d adjacent=%d offset=%d badblocks=%d bgicomplete=%d"
+               " oceallowed=%d notconsistent=%d resync=%d bgi=%d oce=%d cc=%d scrub=%d mdc=%d ucpending=%d"
+               " mdcpending=%d bgipending=%d resyncpending=%d total=%llu remaining=%llu",
+               (unsigned)State.VolumeState, State.VolumeEnabled, State.VolumeQuiesced, State.VolumeInactive,
+               State.RAID1EAdjacentMirroring, State.RAID1EOffsetMirroring, State.BadBlockTableFull,
+               State.BackgroundInitComplete, State.OnlineCapacityExpansionAllowed, State.VolumeNotConsistent,
+               State.ResyncInProgress, State.BackgroundInitInProgress, State.OnlineCapacityExpansionInProgress,
+               State.ConsistencyCheckInProgress, State.DataScrubAllowed, State.MakeDataConsistentInProgress,
+               State.UserConsistentPending, State.MakeDataConsistentPending, State.BackgroundInitPending,
+               State.ResyncPending, (unsigned long long)State.TotalBlocks,
+               (unsigned long long)State.BlocksRemaining);
+    }
+    printf("\n");
+}
+
+void PrintAdapter(U32 Index)
+{
+    QEVLIB2_ADAPTER_INFO Info;
+    memset(&Info, 0, sizeof(Info));
+    U32 Size = sizeof(Info);
+    ZAM_STATUS Status = QevLib2GetAdapterInfo(Index, NULL, &Info, &Size);
+    printf("adapter %u status=0x%x", Index, (unsigned)Status);
+    if (Status != ZAM_STATUS_SUCCESS)
+    {
+        printf("\n");
+        return;
+    }
+    const QEVLIB2_DRIVER_ADAPTER_INFO &Driver = Info.DriverAdapterInfo;
+    printf(" handle=0x%08x", Info.Handle);
+    PrintText("name", (const U8 *)Info.SystemAdapterInfo.FriendlyName, sizeof(Info.SystemAdapterInfo.FriendlyName));
+    PrintText("description", (const U8 *)Info.SystemAdapterInfo.DeviceDescription,
+              sizeof(Info.SystemAdapterInfo.DeviceDescription));
+    printf(" type=%u port=%u deviceid=0x%04x revision=%u ssdeviceid=0x%04x ssvendorid=0x%04x attached=%u"
+           " mpiversion=0x%04x bios=0x%08x",
+           Driver.AdapterType, Driver.MpiPortNumber, Driver.PciDeviceId, Driver.PciDeviceHwRev, Driver.PciSSDeviceId,
+           Driver.PciSSVendorId, Driver.NumDevicesAttached, Driver.MpiVersion, Driver.BiosVersion);
+    PrintText("driver", (const U8 *)Driver.DriverVersion, sizeof(Driver.DriverVersion));
+    printf(" hostid=%u pci=0x%08x pciewidth=%u pciespeed=%u processor=0x%08x temperature=%u units=%u speed=%u"
+           " ir=%d",
+           Driver.HostScsiId, Driver.PciAddress.u.AsDWORD, Driver.PCIeWidth, Driver.PCIeSpeed, Driver.ProcessorState,
+           Driver.IOCTemperature, Driver.IOCTemperatureUnits, Driver.IOCSpeed, Driver.IsIRFirmware);
+
+    U8 Facts[68];
+    memset(Facts, 0, sizeof(Facts));
+    U32 FactsLength = sizeof(Facts);
+    QEVLIB2_HANDLE Handle = Info.Handle;
+    Status = QevLib2GetIocFacts(&Handle, Facts, &FactsLength, NULL);
+    printf(" facts=0x%x factslength=%u msgversion=0x%04x productid=0x%04x\n", (unsigned)Status, FactsLength,
+           (unsigned)(Facts[20] | (Facts[21] << 8)), (unsigned)(Facts[32] | (Facts[33] << 8)));
+
+    U32 DeviceCount = 0;
+    Status = QevLib2GetDeviceCount(&Handle, &DeviceCount);
+    printf("devices status=0x%x count=%u\n", (unsigned)Status, DeviceCount);
+    for (U32 i = 0; i < DeviceCount; i++)
+    {
+        QEVLIB2_DEVICE_INFO Device;
+        memset(&Device, 0, sizeof(Device));
+        U32 DeviceSize = sizeof(Device);
+        Status = QevLib2GetDeviceInfo(i, &Handle, NULL, &Device, &DeviceSize);
+        printf("device %u status=0x%x handle=0x%08x raidvolume=0x%08x", i, (unsigned)Status, Device.Handle,
+               Device.SystemDeviceInfo.RaidVolumeHandle);
+        PrintDriverDeviceInfo(Device.DriverDeviceInfo);
+        printf("\n");
+    }
+
+    U32 VolumeCount = 0;
+    Status = QevLib2GetRaidVolumeCount(&Handle, &VolumeCount);
+    printf("volumes status=0x%x count=%u\n", (unsigned)Status, VolumeCount);
+    for (U32 v = 0; v < VolumeCount; v++)
+    {
+        QEVLIB2_RAID_VOLUME_INFO Volume;
+        memset(&Volume, 0, sizeof(Volume));
+        U32 VolumeSize = sizeof(Volume);
+        Status = QevLib2GetRaidVolumeInfo(NULL, v, &Handle, TRUE, &Volume, &VolumeSize);
+        PrintVolume(v, Status, Volume);
+        if (Status != ZAM_STATUS_SUCCESS)
+        {
+            continue;
+        }
+        QEVLIB2_HANDLE VolumeHandle = Volume.Handle;
+        U32 MemberCount = 0;
+        Status = QevLib2GetRaidPhysDiskCount(&VolumeHandle, &MemberCount);
+        printf("members %u status=0x%x count=%u\n", v, (unsigned)Status, MemberCount);
+        for (U32 m = 0; m < MemberCount; m++)
+        {
+            QEVLIB2_RAID_PHYSDISK_INFO Disk;
+            memset(&Disk, 0, sizeof(Disk));
+            U32 DiskSize = sizeof(Disk);
+            Status = QevLib2GetRaidPhysDiskInfo(NULL, m, &VolumeHandle, TRUE, &Disk, &DiskSize);
+            PrintPhysDiskInfo("member", m, Status, Disk);
+        }
+    }
+
+    U32 SpareCount = 0;
+    Status = QevLib2GetRaidHotSpareCount(&Handle, &SpareCount);
+    printf("hotspares status=0x%x count=%u\n", (unsigned)Status, SpareCount);
+    for (U32 s = 0; s < SpareCount; s++)
+    {
+        QEVLIB2_RAID_PHYSDISK_INFO Disk;
+        memset(&Disk, 0, sizeof(Disk));
+        U32 DiskSize = sizeof(Disk);
+        Status = QevLib2GetRaidHotSpareInfo(NULL, s, &Handle, TRUE, &Disk, &DiskSize);
+        PrintPhysDiskInfo("hotspare", s, Status, Disk);
+    }
+}
+
+}  // namespace
+
+int ProbeDiscovery(int Argc, char **Argv)
+{
+    int i = 0;
+    U32 Flags = 0x84000202u;
+    if (i < Argc && strcmp(Argv[i], "compat") != 0)
+    {
+        Flags = Number(Argv[i]);
+        i++;
+    }
+    if (QevLib2Init() != ZAM_STATUS_SUCCESS)
+    {
+        return 1;
+    }
+    U32 AdapterCount = 0;
+    ZAM_STATUS Status = QevLib2GetAdapterCount(&AdapterCount, Flags);
+    printf("discovery status=0x%x adapters=%u\n", (unsigned)Status, AdapterCount);
+    for (U32 a = 0; a < AdapterCount; a++)
+    {
+        PrintAdapter(a);
+    }
+
+    while (i < Argc)
+    {
+        if (strcmp(Argv[i], "compat") == 0 && i + 3 < Argc)
+        {
+            QEVLIB2_ADAPTER_INFO Info;
+            U32 Size = sizeof(Info);
+            memset(&Info, 0, sizeof(Info));
+            QevLib2GetAdapterInfo(0, NULL, &Info, &Size);
+            QEVLIB2_HANDLE Adapter = Info.Handle;
+            QEVLIB2_HANDLE Source = Number(Argv[i + 1]);
+            QEVLIB2_HANDLE Candidate = Number(Argv[i + 2]);
+            QEVLIB2_RAID_COMPATIBILITY_REQUEST Request;
+            Request.PtrSourceDeviceHandle = &Source;
+            Request.PtrCandidateDeviceHandle = &Candidate;
+            Request.ReportSourceInfo = (BOOLEAN)Number(Argv[i + 3]);
+            QEVLIB2_RAID_COMPATIBILITY_REPLY Reply;
+            memset(&Reply, 0xEE, sizeof(Reply));
+            Status = QevLib2CheckRaidCompatibility(&Adapter, &Request, &Reply);
+            printf("compat status=0x%x state=0x%02x generic=0x%08x oem=0x%08x\n", (unsigned)Status, Reply.State,
+                   Reply.GenericAttributes, Reply.OEMSpecificAttributes);
+            i += 4;
+        }
+        else
+        {
+            fprintf(stderr, "qevlib2_probe: unknown or incomplete request %s\n", Argv[i]);
+            return 2;
+        }
+    }
+    return 0;
+}
