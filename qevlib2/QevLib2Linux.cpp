@@ -179,14 +179,14 @@ ZAM_STATUS LinuxDoIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         }
 
         /* The driver fills only what the firmware and the device return;
-         * clear the caller's receiving buffers so that nothing is later
-         * read from memory that no reply filled. */
+         * clear the reply and data-in buffers so that nothing is later read
+         * from memory that no reply filled. The sense buffer is left as the
+         * caller holds it: the SCSI retry rule reads the sense an earlier
+         * attempt left when a later one returns none. */
         if (PtrIoctl->PtrReplyMessage != NULL && PtrIoctl->ReplyMessageLength != 0)
             memset(PtrIoctl->PtrReplyMessage, 0, PtrIoctl->ReplyMessageLength);
         if (PtrIoctl->PtrReplyDataBuffer != NULL && PtrIoctl->ReplyDataBufferLength != 0)
             memset(PtrIoctl->PtrReplyDataBuffer, 0, PtrIoctl->ReplyDataBufferLength);
-        if (PtrIoctl->PtrRequestSenseBuffer != NULL && PtrIoctl->RequestSenseBufferLength != 0)
-            memset(PtrIoctl->PtrRequestSenseBuffer, 0, PtrIoctl->RequestSenseBufferLength);
 
         status = DoIoctlToAdapter(PtrLibraryExtension, &PtrIoctl->Handle, ptrCommand,
                                   (U32)sizeof(DRIVER_MPI_COMMAND), IOCTL_MPI_COMMAND);

@@ -933,8 +933,11 @@ TEST_F(RequestLayer, ScsiAttemptsFollowStatusAndSense)
         {"good", &Device, {{0, 0x00, {}, {}}}, 1, ZAM_STATUS_SUCCESS, 0x00},
         {"check condition", &Device, {{0, 0x02, fixedIllegal, {}}}, 3, ZAM_STATUS_SUCCESS, 0x02},
         {"check condition on a member", &Member, {{0, 0x02, fixedIllegal, {}}}, 3, ZAM_STATUS_SUCCESS, 0x02},
-        {"descriptor unit attention with status good", &Device, {{0, 0x00, descriptorUnitAttention, {}}, {0, 0x00, {}, {}}}, 2, ZAM_STATUS_SUCCESS, 0x00},
-        {"unit attention then good", &Device, {{0, 0x02, fixedUnitAttention, {}}, {0, 0x00, {}, {}}}, 2, ZAM_STATUS_SUCCESS, 0x00},
+        // A later attempt that returns no sense leaves the earlier unit
+        // attention in the buffer, and it still counts.
+        {"descriptor unit attention with status good", &Device, {{0, 0x00, descriptorUnitAttention, {}}, {0, 0x00, {}, {}}}, 3, ZAM_STATUS_SUCCESS, 0x00},
+        {"unit attention then good", &Device, {{0, 0x02, fixedUnitAttention, {}}, {0, 0x00, {}, {}}}, 3, ZAM_STATUS_SUCCESS, 0x00},
+        {"unit attention then good with clean sense", &Device, {{0, 0x02, fixedUnitAttention, {}}, {0, 0x00, std::vector<U8>(8, 0), {}}}, 2, ZAM_STATUS_SUCCESS, 0x00},
         {"data underrun", &Device, {{0x0045, 0x00, {}, {}}}, 1, ZAM_STATUS_SUCCESS, 0x00},
         {"data overrun", &Device, {{0x0044, 0x08, {}, {}}}, 1, ZAM_STATUS_SUCCESS, 0x08},
         {"device not there", &Device, {{0x0043, 0x02, {}, {}}}, 1, ZAM_STATUS_FAILED, 0xEE},
