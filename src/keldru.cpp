@@ -5,6 +5,8 @@
 #include "keldru.h"
 
 #include "Help.h"
+#include "ctlrinfo.h"
+#include "list.h"
 #include "keldru_errmessages.h"
 #include "pal.h"
 #include "palmpi.h"
@@ -129,6 +131,10 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
 
     if (argc == 2)
     {
+        if (PalStricmp(argv[1], "list"))
+        {
+            return CmndList();
+        }
         if (PalStricmp(argv[1], "help"))
         {
             return CmndHelp(2, argv);
@@ -153,8 +159,46 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
         return 0;
     }
 
-    /* Selecting the controller and running the row's handler join the
-     * dispatcher with the first row of the table. */
+    U32 index = 0;
+    if (!PalStrtoU32(argv[1], &index))
+    {
+        PalPrintToConsole("%s", MSG_ERR_KELDRU_0006);
+        return 0;
+    }
+    if (index > MAX_CONTROLLERS)
+    {
+        PalPrintToConsole(MSG_ERR_KELDRU_0005, MAX_CONTROLLERS);
+        return 0;
+    }
+
+    U32 commandFlags = CheckForPromptFlag(argc, argv) ? CMD_FLAG_PROMPTREQUIRED : 0;
+
+    CONTROLLER_INFO *controllerInfo = 0;
+    if (GetControllerInfo(index, &controllerInfo) != SUCCESS)
+    {
+        PalPrintToConsole(MSG_ERR_KELDRU_0007, (S32)index);
+        return RET_VAL_ADAPTER_NOT_FOUND;
+    }
+
+    /* Firmware without a RAID level runs only the commands that need none. */
+    if (!controllerInfo->Raid_Support && !PalStricmp(row->CmndName, "DISPLAY") &&
+        !PalStricmp(row->CmndName, "LIST") && !PalStricmp(row->CmndName, "HELP") &&
+        !PalStricmp(row->CmndName, "LOCATE"))
+    {
+        PalPrintToConsole(MSG_ERR_KELDRU_0012, row->CmndName, (S32)index);
+        cleanup(controllerInfo);
+        return 0;
+    }
+
+    if (row->CmndProc(controllerInfo, argc, argv, commandFlags) == SUCCESS)
+    {
+        PalPrintToConsole(MSG_INFO_KELDRU_0002, row->CmndName);
+        cleanup(controllerInfo);
+        return SUCCESS;
+    }
+
+    PalPrintToConsole(MSG_ERR_KELDRU_0009, row->CmndName);
+    cleanup(controllerInfo);
     return 0;
 }
 

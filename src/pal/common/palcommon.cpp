@@ -50,3 +50,78 @@ ZAM_STATUS PalMpiGetDeviceCount(PTR_QEVLIB2_HANDLE PtrHandle, PU32 PtrDeviceCoun
 {
     return QevLib2GetDeviceCount(PtrHandle, PtrDeviceCount);
 }
+
+ZAM_STATUS PalMpiGetAdapterCount(PU32 ptrAdapterCount)
+{
+    return QevLib2GetAdapterCount(ptrAdapterCount, PAL_DISCOVERY_FLAGS);
+}
+
+ZAM_STATUS PalMpiGetAdapterInfo(U32 AdapterIndex, PTR_QEVLIB2_HANDLE PtrHandle,
+                                PTR_QEVLIB2_ADAPTER_INFO PtrAdapterInfo, PU32 PtrAdapterInfoSize)
+{
+    return QevLib2GetAdapterInfo(AdapterIndex, PtrHandle, PtrAdapterInfo, PtrAdapterInfoSize);
+}
+
+ZAM_STATUS PalMpiGetIocFacts(PTR_QEVLIB2_HANDLE PtrAdapterHandle, PTR_MPI2_IOC_FACTS_REPLY PtrIocFactsReply,
+                             PU32 PtrIocFactsLength, PTR_QEVLIB2_IOC_STATUS PtrIocStatus)
+{
+    return QevLib2GetIocFacts(PtrAdapterHandle, PtrIocFactsReply, PtrIocFactsLength, PtrIocStatus);
+}
+
+ZAM_STATUS PalMpiGetDeviceInfo(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 DeviceIndex,
+                               PTR_QEVLIB2_HANDLE PtrHandle, PTR_QEVLIB2_DEVICE_INFO PtrDeviceInfo,
+                               PU32 PtrDeviceInfoSize)
+{
+    return QevLib2GetDeviceInfo(DeviceIndex, PtrAdapterHandle, PtrHandle, PtrDeviceInfo, PtrDeviceInfoSize);
+}
+
+ZAM_STATUS PalMpiGetRaidVolumeCount(PTR_QEVLIB2_HANDLE PtrAdapterHandle, PU32 PtrRaidVolumeCount)
+{
+    return QevLib2GetRaidVolumeCount(PtrAdapterHandle, PtrRaidVolumeCount);
+}
+
+ZAM_STATUS PalMpiGetRaidVolumeInfo(PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle, U32 RaidVolumeIndex,
+                                   PTR_QEVLIB2_HANDLE PtrAdapterHandle, BOOLEAN UseVolumeIndex,
+                                   PTR_QEVLIB2_RAID_VOLUME_INFO PtrRaidVolumeInfo,
+                                   PU32 PtrRaidVolumeInfoSize)
+{
+    return QevLib2GetRaidVolumeInfo(PtrRaidVolumeHandle, RaidVolumeIndex, PtrAdapterHandle, UseVolumeIndex,
+                                    PtrRaidVolumeInfo, PtrRaidVolumeInfoSize);
+}
+
+ZAM_STATUS PalMpiGetRaidPhysDiskCount(PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle, PU32 PtrRaidPhysDiskCount)
+{
+    return QevLib2GetRaidPhysDiskCount(PtrRaidVolumeHandle, PtrRaidPhysDiskCount);
+}
+
+ZAM_STATUS PalMpiGetRaidPhysDiskInfo(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle, U32 RaidPhysDiskIndex,
+                                     PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle, BOOLEAN UsePhysDiskIndex,
+                                     PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrRaidPhysDiskInfo,
+                                     PU32 PtrRaidPhysDiskInfoSize)
+{
+    return QevLib2GetRaidPhysDiskInfo(PtrRaidPhysDiskHandle, RaidPhysDiskIndex, PtrRaidVolumeHandle,
+                                      UsePhysDiskIndex, PtrRaidPhysDiskInfo, PtrRaidPhysDiskInfoSize);
+}
+
+ZAM_STATUS PalMpiGetRaidHotSpareCount(PTR_QEVLIB2_HANDLE PtrAdapterHandle, PU32 PtrRaidHotSpareCount)
+{
+    return QevLib2GetRaidHotSpareCount(PtrAdapterHandle, PtrRaidHotSpareCount);
+}
+
+ZAM_STATUS PalMpiGetRaidHotSpareInfo(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle, U32 HotSpareIndex,
+                                     PTR_QEVLIB2_HANDLE PtrAdapterHandle, BOOLEAN UseHotSpareIndex,
+                                     PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrRaidPhysDiskInfo,
+                                     PU32 PtrRaidPhysDiskInfoSize)
+{
+    return QevLib2GetRaidHotSpareInfo(PtrRaidPhysDiskHandle, HotSpareIndex, PtrAdapterHandle, UseHotSpareIndex,
+                                      PtrRaidPhysDiskInfo, PtrRaidPhysDiskInfoSize);
+}
+
+ZAM_STATUS PalMpiCheckRaidCompatibility(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                        PTR_QEVLIB2_RAID_COMPATIBILITY_REQUEST PtrRaidCompatRequest,
+                                        PTR_QEVLIB2_RAID_COMPATIBILITY_REPLY PtrRaidCompatReply)
+{
+    return QevLib2CheckRaidCompatibility(PtrAdapterHandle, PtrRaidCompatRequest, PtrRaidCompatReply);
+}
+
+static_assert(PAL_DISCOVERY_FLAGS == 0x84000202u, "the command layer's discovery flags");

@@ -7,6 +7,7 @@
 
 #include "mytypes.h"
 #include "QevLib2.h"
+#include "mpi2_ioc.h"
 
 /* TRUE exactly when the library's state could be set up. */
 BOOLEAN PalInit(void);
@@ -28,5 +29,43 @@ ZAM_STATUS PalMpiConfigSetPage(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 PageAddr
                                PU8 PtrPageBuffer, PU32 PtrPageBufferLength);
 
 ZAM_STATUS PalMpiGetDeviceCount(PTR_QEVLIB2_HANDLE PtrHandle, PU32 PtrDeviceCount);
+
+/* Discovers the adapters on the run's first call, under the flags of this
+ * command layer: the SAS3 family only. */
+#define PAL_DISCOVERY_FLAGS \
+    (QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS3 | \
+     QEVLIB2_DISC_FLAG_WINPE_SCAN | QEVLIB2_DISC_FLAG_EXCLUDE_NO_CLASS_DEVS)
+ZAM_STATUS PalMpiGetAdapterCount(PU32 ptrAdapterCount);
+
+ZAM_STATUS PalMpiGetAdapterInfo(U32 AdapterIndex, PTR_QEVLIB2_HANDLE PtrHandle,
+                                PTR_QEVLIB2_ADAPTER_INFO PtrAdapterInfo, PU32 PtrAdapterInfoSize);
+
+ZAM_STATUS PalMpiGetIocFacts(PTR_QEVLIB2_HANDLE PtrAdapterHandle, PTR_MPI2_IOC_FACTS_REPLY PtrIocFactsReply,
+                             PU32 PtrIocFactsLength, PTR_QEVLIB2_IOC_STATUS PtrIocStatus);
+
+/* The adapter handle comes first here; the library takes the index first. */
+ZAM_STATUS PalMpiGetDeviceInfo(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 DeviceIndex,
+                               PTR_QEVLIB2_HANDLE PtrHandle, PTR_QEVLIB2_DEVICE_INFO PtrDeviceInfo,
+                               PU32 PtrDeviceInfoSize);
+
+ZAM_STATUS PalMpiGetRaidVolumeCount(PTR_QEVLIB2_HANDLE PtrAdapterHandle, PU32 PtrRaidVolumeCount);
+ZAM_STATUS PalMpiGetRaidVolumeInfo(PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle, U32 RaidVolumeIndex,
+                                   PTR_QEVLIB2_HANDLE PtrAdapterHandle, BOOLEAN UseVolumeIndex,
+                                   PTR_QEVLIB2_RAID_VOLUME_INFO PtrRaidVolumeInfo,
+                                   PU32 PtrRaidVolumeInfoSize);
+ZAM_STATUS PalMpiGetRaidPhysDiskCount(PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle, PU32 PtrRaidPhysDiskCount);
+ZAM_STATUS PalMpiGetRaidPhysDiskInfo(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle, U32 RaidPhysDiskIndex,
+                                     PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle, BOOLEAN UsePhysDiskIndex,
+                                     PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrRaidPhysDiskInfo,
+                                     PU32 PtrRaidPhysDiskInfoSize);
+ZAM_STATUS PalMpiGetRaidHotSpareCount(PTR_QEVLIB2_HANDLE PtrAdapterHandle, PU32 PtrRaidHotSpareCount);
+ZAM_STATUS PalMpiGetRaidHotSpareInfo(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle, U32 HotSpareIndex,
+                                     PTR_QEVLIB2_HANDLE PtrAdapterHandle, BOOLEAN UseHotSpareIndex,
+                                     PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrRaidPhysDiskInfo,
+                                     PU32 PtrRaidPhysDiskInfoSize);
+
+ZAM_STATUS PalMpiCheckRaidCompatibility(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                        PTR_QEVLIB2_RAID_COMPATIBILITY_REQUEST PtrRaidCompatRequest,
+                                        PTR_QEVLIB2_RAID_COMPATIBILITY_REPLY PtrRaidCompatReply);
 
 #endif /* PALMPI_H */

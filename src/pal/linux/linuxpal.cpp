@@ -15,6 +15,7 @@
 #include "pal.h"
 #include "palutil.h"
 #include "palmpi.h"
+#include "SasEncl.h"
 
 /* ---------------------------------------------------------------------
  * Console and diagnostics
@@ -498,5 +499,8 @@ BOOLEAN PalInit(void)
 
 BOOLEAN PalExit(void)
 {
+    /* The library's own state ends with the process; only the command
+     * layer's device lists are released here. */
+    FreeGlobalDeviceLists();
     return TRUE;
 }
