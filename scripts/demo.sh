@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the native tree and runs keldru in it.
-# With --no-build, runs what the native tree already holds.
+# Builds the native tree and runs keldru in it against the default
+# simulated controller. With --no-build, runs what the tree already holds.
 set -e
 cd "$(dirname "$0")/.."
 
@@ -9,4 +9,6 @@ if [ "$1" != "--no-build" ]; then
     cmake --build --preset default -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 fi
 
-./build/keldru HELP create
+STATE=build/demo-controller.json
+./build/qevsim new default --state "$STATE"
+./build/qevsim exec --state "$STATE" -- ./build/keldru LIST
