@@ -41,17 +41,41 @@ public:
         return c;
     }
 
+    // A controller made from a topology written in the test itself.
+    static SimController FromJson(const std::string &topology)
+    {
+        SimController c;
+        std::string path = c.dir_ + "/topology.json";
+        FILE *f = fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f)
+        {
+            fwrite(topology.data(), 1, topology.size(), f);
+            fclose(f);
+        }
+        ProcessResult r = RunProcess({ QEVSIM_BIN, "new", "--from", path, "--state", c.state_ });
+        EXPECT_EQ(r.status, 0) << "qevsim new --from " << topology << ": " << r.err;
+        return c;
+    }
+
+    // Runs any program of this tree under the simulated nodes.
+    SimRunResult Program(const std::vector<std::string> &argv, const ProcessOptions &options = ProcessOptions())
+    {
+        std::string trace = dir_ + "/trace." + std::to_string(++runs_);
+        std::vector<std::string> full = { QEVSIM_BIN, "exec", "--state", state_, "--trace", trace, "--" };
+        full.insert(full.end(), argv.begin(), argv.end());
+        SimRunResult result;
+        result.run = RunProcess(full, options);
+        result.trace = ReadFileIfPresent(trace);
+        return result;
+    }
+
     // Runs keldru with the arguments under the simulated nodes.
     SimRunResult Keldru(const std::vector<std::string> &args, const ProcessOptions &options = ProcessOptions())
     {
-        std::string trace = dir_ + "/trace." + std::to_string(++runs_);
-        std::vector<std::string> argv = { QEVSIM_BIN, "exec", "--state", state_, "--trace", trace, "--",
-                                          KELDRU_BIN };
+        std::vector<std::string> argv = { KELDRU_BIN };
         argv.insert(argv.end(), args.begin(), args.end());
-        SimRunResult result;
-        result.run = RunProcess(argv, options);
-        result.trace = ReadFileIfPresent(trace);
-        return result;
+        return Program(argv, options);
     }
 
     // Moves the simulated clock.
