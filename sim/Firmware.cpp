@@ -39,6 +39,14 @@ bool Firmware::Handle(Adapter &adapter, const MpiRequest &request, MpiReply *rep
         return HandleConfig(model_, adapter, request, reply);
     case MPI2_FUNCTION_FW_UPLOAD:
         return HandleFwUpload(model_, adapter, request, reply);
+    case MPI2_FUNCTION_SCSI_IO_REQUEST:
+        return HandleScsiIo(model_, adapter, request, reply);
+    case MPI2_FUNCTION_RAID_SCSI_IO_PASSTHROUGH:
+        return HandleRaidPassthrough(model_, adapter, request, reply);
+    case MPI2_FUNCTION_SATA_PASSTHROUGH:
+        return HandleSataPassthrough(model_, adapter, request, reply);
+    case MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR:
+        return HandleSep(model_, adapter, request, reply);
     default:
         SetReplyHeader(request, reply, sizeof(MPI2_DEFAULT_REPLY), MPI2_IOCSTATUS_INVALID_FUNCTION);
         return false;

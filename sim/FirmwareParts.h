@@ -18,6 +18,10 @@ void SetReplyHeader(const MpiRequest &request, MpiReply *reply, size_t length, u
 bool HandleIocFacts(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
 bool HandleFwUpload(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
 bool HandleConfig(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
+bool HandleScsiIo(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
+bool HandleRaidPassthrough(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
+bool HandleSataPassthrough(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
+bool HandleSep(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
 
 // The BIOS image in the adapter's flash: a PCI expansion ROM that carries
 // the adapter's BIOS version.

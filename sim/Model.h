@@ -34,6 +34,8 @@ struct Disk
     std::string product;
     std::string revision;
     std::string serial;           // unit serial number (VPD 0x80)
+    std::string ataModel;         // ATA IDENTIFY model number of a SATA disk
+    std::string fru;              // vendor-specific FRU text of the standard INQUIRY data
     uint8_t peripheralType = 0;   // INQUIRY byte 0 bits 0-4
     bool removable = false;
     uint16_t rotationRate = 0;    // VPD 0xB1; 1 = solid-state

@@ -680,6 +680,12 @@ private:
             char serial[21];
             snprintf(serial, sizeof serial, "TW%02X%04X%04X", a_.number & 0xFF, disk.enclosure, disk.slot);
             disk.serial = d.Str("serial", serial);
+            disk.ataModel = d.Str("ataModel", sas ? "" : disk.product);
+            disk.fru = d.Str("fru", "");
+            if (disk.ataModel.size() > 40 || disk.fru.size() > 12)
+            {
+                throw SchemaError(d.Path() + ": ataModel or fru too long (40, 12)");
+            }
             if (disk.vendor.size() > 8 || disk.product.size() > 16 || disk.revision.size() > 4 ||
                 disk.serial.size() > 20)
             {
@@ -1269,6 +1275,8 @@ ojson AdapterJson(const Adapter &a)
                          {"product", d.product},
                          {"revision", d.revision},
                          {"serial", d.serial},
+                         {"ataModel", d.ataModel},
+                         {"fru", d.fru},
                          {"peripheralType", d.peripheralType},
                          {"removable", d.removable},
                          {"rotationRate", d.rotationRate},

@@ -1,5 +1,6 @@
 #include "Trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,10 @@
 #include "MessageFields.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
+#include "mpi2_init.h"
 #include "mpi2_ioc.h"
+#include "mpi2_raid.h"
+#include "mpi2_sas.h"
 
 namespace qevsim {
 
@@ -49,7 +53,19 @@ std::string ConfigAction(unsigned action)
     }
 }
 
-std::string DescribeFields(const MpiRequest &request)
+std::string HexText(const uint8_t *bytes, size_t n)
+{
+    std::string text;
+    char pair[3];
+    for (size_t i = 0; i < n; i++)
+    {
+        snprintf(pair, sizeof pair, "%02x", bytes[i]);
+        text += pair;
+    }
+    return text;
+}
+
+std::string DescribeFields(const MpiRequest &request, const MpiReply &reply)
 {
     const std::vector<uint8_t> &m = request.message;
     switch (m[3])
@@ -61,6 +77,34 @@ std::string DescribeFields(const MpiRequest &request)
                " type=" + Hex2(header.PageType) + " number=" + std::to_string(header.PageNumber) +
                " ext=" + Hex2(QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, ExtPageType)) +
                " address=" + Hex8(QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, PageAddress));
+    }
+    case MPI2_FUNCTION_SCSI_IO_REQUEST:
+    case MPI2_FUNCTION_RAID_SCSI_IO_PASSTHROUGH:
+    {
+        auto io = RecordOf<MPI2_SCSI_IO_REQUEST>(m);
+        size_t length = std::min<size_t>(io.IoFlags & MPI2_SCSIIO_IOFLAGS_CDB_LENGTH_MASK, sizeof io.CDB);
+        return " handle=" + Hex4(io.DevHandle) + " cdb=" + HexText(io.CDB, length) +
+               " scsi=" + Hex2(QEVSIM_PEEK(reply.reply, MPI2_SCSI_IO_REPLY, SCSIStatus));
+    }
+    case MPI2_FUNCTION_SATA_PASSTHROUGH:
+    {
+        auto pt = RecordOf<MPI2_SATA_PASSTHROUGH_REQUEST>(m);
+        return " handle=" + Hex4(pt.DevHandle) + " command=" + Hex2(pt.CommandFIS[2]);
+    }
+    case MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR:
+    {
+        auto sep = RecordOf<MPI2_SEP_REQUEST>(m);
+        return " action=" + Hex2(sep.Action) + " flags=" + Hex2(sep.Flags) +
+               " enclosure=" + std::to_string(sep.EnclosureHandle) + " slot=" + std::to_string(sep.Slot) +
+               " slotstatus=" + Hex8(sep.Action == MPI2_SEP_REQ_ACTION_READ_STATUS
+                                         ? QEVSIM_PEEK(reply.reply, MPI2_SEP_REPLY, SlotStatus)
+                                         : sep.SlotStatus);
+    }
+    case MPI2_FUNCTION_RAID_ACTION:
+    {
+        auto ra = RecordOf<MPI2_RAID_ACTION_REQUEST>(m);
+        return " action=" + Hex2(ra.Action) + " volume=" + Hex4(ra.VolDevHandle) +
+               " physdisk=" + std::to_string(ra.PhysDiskNum) + " word=" + Hex8(ra.ActionDataWord.Word);
     }
     case MPI2_FUNCTION_FW_UPLOAD:
         return " image=" + Hex2(QEVSIM_PEEK(m, MPI2_FW_UPLOAD_REQUEST, ImageType)) +
@@ -134,7 +178,7 @@ std::string FunctionName(uint8_t function)
 std::string DescribeMpi(const MpiRequest &request, const MpiReply &reply)
 {
     std::string text = "function=" + FunctionName(request.message[3]);
-    text += DescribeFields(request);
+    text += DescribeFields(request, reply);
     text += " status=" + Hex4(QEVSIM_PEEK(reply.reply, MPI2_DEFAULT_REPLY, IOCStatus));
     text += " loginfo=" + Hex8(QEVSIM_PEEK(reply.reply, MPI2_DEFAULT_REPLY, IOCLogInfo));
     return text;
