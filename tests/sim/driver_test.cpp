@@ -2,6 +2,8 @@
 // layouts: what it refuses, what it fills in, and how much it copies back.
 #include "SimSupport.h"
 
+#include <chrono>
+
 using namespace simtest;
 
 namespace {
@@ -292,6 +294,19 @@ TEST(SimDriver, BiosImageIsAnExpansionRomWithTheVersion)
         sum = static_cast<uint8_t>(sum + b);
     }
     EXPECT_EQ(sum, 0) << "the ROM's bytes sum to zero";
+}
+
+TEST(SimDriver, ServiceTimeDelaysTheAnswer)
+{
+    Rig rig(R"({"serviceTime": {"IOC_INFO": 0.05, "default": 0}, "adapters": [{}]})");
+    auto timed = [&](unsigned long code, std::vector<uint8_t> record) {
+        int error = 0;
+        auto start = std::chrono::steady_clock::now();
+        rig.Ioctl(QEVLIB2_NODE_QEV3CTL, code, &record, &error);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    EXPECT_GE(timed(IOCTL_IOC_INFO, IocInfoRecord(0)), 0.05);
+    EXPECT_LT(timed(IOCTL_BUS_TARGET_MAPPING, MappingRecord(0, 0xFFFFFFFF, 0xFFFFFFFF, 9)), 0.05);
 }
 
 }  // namespace
