@@ -17,6 +17,9 @@ namespace {
 // The largest request message the firmware takes (one request frame).
 constexpr uint32_t kMaxMessageBytes = 128;
 
+// The largest buffer the driver maps for one request.
+constexpr uint32_t kMaxTransferBytes = 16u << 20;
+
 constexpr uint32_t kBus = 0;
 
 std::string AdapterField(uint32_t number)
@@ -326,6 +329,11 @@ int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, Us
     }
     uint32_t messageLength = f.sglOffsetWords * 4;
     if (f.sglOffsetWords == 0 || f.sglOffsetWords > kMaxMessageBytes / 4)
+    {
+        return -EINVAL;
+    }
+    if (f.replySize > kMaxTransferBytes || f.replyDataSize > kMaxTransferBytes ||
+        f.requestDataSize > kMaxTransferBytes || f.senseSize > kMaxTransferBytes)
     {
         return -EINVAL;
     }

@@ -111,6 +111,13 @@ TEST(SimDriver, RefusesMpiBuffersItCannotReach)
         EXPECT_EQ(x.result, -1);
         EXPECT_EQ(x.error, EINVAL);
 
+        MpiCall huge = noMessage;
+        huge.message = IocFactsMessage();
+        huge.inSize = (16u << 20) + 1;
+        x = rig.Mpi(huge);
+        EXPECT_EQ(x.result, -1);
+        EXPECT_EQ(x.error, EINVAL) << "more than the driver maps for one request";
+
         MpiCall missing = noMessage;
         missing.message = IocFactsMessage();
         missing.adapter = 1;
