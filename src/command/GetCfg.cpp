@@ -1,10 +1,1285 @@
 /*
- * DISPLAY module.
+ * DISPLAY module: the controller, IR volume, physical device and enclosure
+ * sections of a controller's configuration, and the adapter type labels.
+ *
+ * Every report line is formatted into a bounded line buffer and then
+ * written through "%s", so text supplied by a device (a volume name, an
+ * inquiry string) is printed as it stands and can never act as a format.
  */
 #include "GetCfg.h"
 
 #include "QevLib2DeviceIds.h"
+#include "SasEncl.h"
+#include "keldru.h"
+#include "mpi2.h"
+#include "mpi2_cnfg.h"
+#include "mpi2_raid.h"
+#include "pal.h"
+#include "palmpi.h"
 #include "palutil.h"
+
+static_assert(STR_LEN >= PAL_PRINT_BUFFER_SIZE,
+              "a report line buffer holds whatever PalPrintToBuffer formats");
+
+S32 gYORFRU = 0;
+
+/* The working list of the physical device section holds this many device
+ * records; members and hot spares are added beyond it. */
+#define PHYS_DEVICE_LIST_DEVICE_LIMIT  MAX_SAS_TARGETS
+
+#define SECTION_RULE \
+    "------------------------------------------------------------------------\n"
+
+static_assert(sizeof(SECTION_RULE) == 72 + 2, "a section rule is 72 dashes and a line end");
+
+/* Peripheral device types that are disks. */
+#define PERIPHERAL_TYPE_MASK  0x1F
+
+/* Fields of the standard inquiry data the section prints. */
+#define INQUIRY_VENDOR_OFFSET        8
+#define INQUIRY_VENDOR_LENGTH        8
+#define INQUIRY_PRODUCT_OFFSET       16
+#define INQUIRY_PRODUCT_LENGTH       16
+#define INQUIRY_REVISION_OFFSET      32
+#define INQUIRY_REVISION_LENGTH      4
+#define INQUIRY_SERIAL_OFFSET        36
+#define SERIAL_NUMBER_CHARACTERS     20
+#define INQUIRY_SATA_FRU_OFFSET      74
+#define INQUIRY_SATA_FRU_LENGTH      8
+#define INQUIRY_SAS_FRU_OFFSET       114
+#define INQUIRY_SAS_FRU_LENGTH       12
+
+/* GUID code sets. */
+#define GUID_CODE_SET_BINARY  1
+#define GUID_CODE_SET_ASCII   2
+
+/* ATA IDENTIFY DEVICE through SATA passthrough. */
+#define ATA_IDENTIFY_REPLY_LENGTH    256
+#define ATA_IDENTIFY_TIMEOUT         100
+#define ATA_FIS_TYPE_REG_H2D         0x27
+#define ATA_FIS_COMMAND_BIT          0x80
+#define ATA_CMD_IDENTIFY_DEVICE      0xEC
+#define ATA_FIS_DEVICE_BYTE          7
+#define ATA_FIS_DEVICE_VALUE         0x10
+/* The last four characters of the ATA model number, bytes 90 to 93 of the
+ * IDENTIFY data, each 16-bit word with its two bytes exchanged. */
+#define ATA_MODEL_TAIL_OFFSET        90
+#define YOR_SATA_MODEL_TAIL          "YOR "
+
+/* ------------------------------------------------------------------------
+ * Report lines
+ */
+
+/* Writes one formatted report line to the console and, when open, to the
+ * output file. A line cut at the buffer's end keeps its line end, so the
+ * lines after it stay lines of their own. */
+static void EmitLine(PAL_FILE *fPtr, CHAR *line)
+{
+    U32 length = PalStrlen(line);
+    if (length == STR_LEN - 1 && line[length - 1] != '\n')
+    {
+        line[length - 1] = '\n';
+    }
+    PalPrintToConsole("%s", line);
+    PalPrintToFile(fPtr, "%s", line);
+}
+
+/* The console-only form, for the lines that never go to the file. */
+static void EmitConsoleLine(CHAR *line)
+{
+    EmitLine(0, line);
+}
+
+/* Formats one line into a bounded buffer and emits it. The format is
+ * always a literal of this module; values travel as arguments. */
+#define REPORT(fPtr, ...)                                   \
+    do                                                      \
+    {                                                       \
+        CHAR reportLine_[STR_LEN];                          \
+        PalPrintToBuffer(reportLine_, __VA_ARGS__);         \
+        EmitLine((fPtr), reportLine_);                      \
+    } while (0)
+
+#define REPORT_CONSOLE(...)                                 \
+    do                                                      \
+    {                                                       \
+        CHAR reportLine_[STR_LEN];                          \
+        PalPrintToBuffer(reportLine_, __VA_ARGS__);         \
+        EmitConsoleLine(reportLine_);                       \
+    } while (0)
+
+/* Appends a text to a line being built, within the line buffer. */
+static void AppendText(CHAR *line, const CHAR *text)
+{
+    U32 length = PalStrlen(line);
+    while (*text != '\0' && length < STR_LEN - 1)
+    {
+        line[length++] = *text++;
+    }
+    line[length] = '\0';
+}
+
+/* Appends device bytes one by one: every byte but zero is printed as it
+ * stands, blanks and control bytes included. */
+static void AppendBytes(CHAR *line, const U8 *bytes, U32 count)
+{
+    U32 length = PalStrlen(line);
+    for (U32 i = 0; i < count && length < STR_LEN - 1; i++)
+    {
+        if (bytes[i] != 0)
+        {
+            line[length++] = (CHAR)bytes[i];
+        }
+    }
+    line[length] = '\0';
+}
+
+static void PrintSectionHeader(PAL_FILE *fPtr, const CHAR *title)
+{
+    REPORT(fPtr, "%s", SECTION_RULE);
+    REPORT(fPtr, "%s\n", title);
+    REPORT(fPtr, "%s", SECTION_RULE);
+}
+
+static void TraceLastIocStatus(U32 level)
+{
+    QEVLIB2_IOC_STATUS iocStatus;
+    PalMemSet(&iocStatus, 0, sizeof(iocStatus));
+    PalMpiGetLastError(&iocStatus);
+    PalDebugPrint(level, "%s: IocStatus = %x IocLogInfo = %x\n", PROGRAM_NAME_ERR,
+                  (U32)iocStatus.IocStatus, iocStatus.IocLogInfo);
+}
+
+static ZAM_UINT64 JoinU64(U64 value)
+{
+    return ((ZAM_UINT64)value.High << 32) | value.Low;
+}
+
+/* ------------------------------------------------------------------------
+ * Shared by the sections
+ */
+
+/* The PI lines of a volume or a device, from the firmware's compatibility
+ * query about the object alone; nothing when the query fails. */
+static void PrintPiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE objectHandle, PAL_FILE *fPtr)
+{
+    QEVLIB2_RAID_COMPATIBILITY_REQUEST request;
+    QEVLIB2_RAID_COMPATIBILITY_REPLY   reply;
+    PalMemSet(&request, 0, sizeof(request));
+    PalMemSet(&reply, 0, sizeof(reply));
+    request.PtrSourceDeviceHandle    = &objectHandle;
+    request.PtrCandidateDeviceHandle = 0;
+    request.ReportSourceInfo         = TRUE;
+
+    ZAM_STATUS status = PalMpiCheckRaidCompatibility(&PtrControllerInfo->QevLibAdapterInfo.Handle,
+                                                     &request, &reply);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        PalDebugPrint(3, "%s: compatibility query failed, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (U32)status);
+        return;
+    }
+
+    if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED)
+    {
+        REPORT(fPtr, "  PI Supported                            : Yes\n");
+        if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_ENABLED)
+        {
+            REPORT(fPtr, "  PI Enabled                              : Yes\n");
+        }
+        else
+        {
+            REPORT(fPtr, "  PI Enabled                              : No\n");
+        }
+    }
+    else
+    {
+        REPORT(fPtr, "  PI Supported                            : No\n");
+    }
+}
+
+/* Reads one configuration page with the current values. */
+static ZAM_STATUS ReadCurrentPage(CONTROLLER_INFO *PtrControllerInfo, U32 pageAddress, U8 pageType,
+                                  U8 pageNumber, U8 extPageType, void *page, U32 pageLength)
+{
+    U32 length = pageLength;
+    PalMemSet(page, 0, pageLength);
+    return PalMpiConfigGetPage(&PtrControllerInfo->QevLibAdapterInfo.Handle, pageAddress, pageType,
+                               pageNumber, extPageType, QevLib2ConfigActionCurrent, (PU8)page, &length);
+}
+
+static BOOLEAN ReadBiosPage2(CONTROLLER_INFO *PtrControllerInfo, MPI2_CONFIG_PAGE_BIOS_2 *page)
+{
+    ZAM_STATUS status = ReadCurrentPage(PtrControllerInfo, 0, MPI2_CONFIG_PAGETYPE_BIOS, 2, 0, page,
+                                        sizeof(*page));
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        PalDebugPrint(2, "%s: BIOS page 2 not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                      (U32)status);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/* DeviceInfo of a device's SAS device page 0. */
+static ZAM_STATUS ReadSasDeviceInfo(CONTROLLER_INFO *PtrControllerInfo, U16 devHandle, U32 *deviceInfo)
+{
+    MPI2_CONFIG_PAGE_SAS_DEV_0 page;
+    ZAM_STATUS status = ReadCurrentPage(PtrControllerInfo, MPI2_SAS_DEVICE_PGAD_FORM_HANDLE | devHandle,
+                                        MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_SAS_DEVICE,
+                                        &page, sizeof(page));
+    *deviceInfo = (status == ZAM_STATUS_SUCCESS) ? page.DeviceInfo : 0;
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        PalDebugPrint(3, "%s: SAS device page 0 of handle %d not read, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (S32)devHandle, (U32)status);
+    }
+    return status;
+}
+
+/* ------------------------------------------------------------------------
+ * Controller section
+ */
+
+static void PrintControllerSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr)
+{
+    const QEVLIB2_DRIVER_ADAPTER_INFO *adapter = &PtrControllerInfo->QevLibAdapterInfo.DriverAdapterInfo;
+    const MPI2_IOC_FACTS_REPLY *facts = &PtrControllerInfo->IocFacts;
+
+    PrintSectionHeader(fPtr, "Controller information");
+
+    CHAR *label = GetAdapterTypeStr(adapter->PciDeviceId);
+    REPORT(fPtr, "  Controller type                         : %s\n", label ? label : "UNKNOWN");
+    PalMemFree(label);
+
+    if (PtrControllerInfo->Pi_Support)
+    {
+        REPORT(fPtr, "  PI Supported                            : Yes\n");
+        if (PtrControllerInfo->Pi_Mixing)
+        {
+            REPORT(fPtr, "  PI Mixing                               : Enabled\n");
+        }
+        else
+        {
+            REPORT(fPtr, "  PI Mixing                               : Disabled\n");
+        }
+    }
+
+    U32 bios = adapter->BiosVersion;
+    REPORT(fPtr, "  BIOS version                            : %d.%02d.%02d.%02d\n",
+           (S32)((bios >> 24) & 0xFF), (S32)((bios >> 16) & 0xFF), (S32)((bios >> 8) & 0xFF),
+           (S32)(bios & 0xFF));
+    REPORT(fPtr, "  Firmware version                        : %d.%02d.%02d.%02d\n",
+           (S32)facts->FWVersion.Struct.Major, (S32)facts->FWVersion.Struct.Minor,
+           (S32)facts->FWVersion.Struct.Unit, (S32)facts->FWVersion.Struct.Dev);
+    REPORT(fPtr, "  Channel description                     : 1 Serial Attached SCSI\n"
+                 "  Initiator ID                            : %d\n",
+           (S32)adapter->HostScsiId);
+    /* The firmware counts its own initiator among the targets. */
+    REPORT(fPtr, "  Maximum physical devices                : %d\n", (S32)facts->MaxTargets - 1);
+    REPORT(fPtr, "  Concurrent commands supported           : %d\n", (S32)facts->RequestCredit);
+
+    MPI2_CONFIG_PAGE_IOC_1 ioc1;
+    ZAM_STATUS status = ReadCurrentPage(PtrControllerInfo, 0, MPI2_CONFIG_PAGETYPE_IOC, 1, 0, &ioc1,
+                                        sizeof(ioc1));
+    if (status == ZAM_STATUS_SUCCESS)
+    {
+        if (ioc1.PCISlotNum == MPI2_IOCPAGE1_PCISLOTNUM_UNKNOWN)
+        {
+            REPORT(fPtr, "  Slot                                    : Unknown\n");
+        }
+        else
+        {
+            REPORT(fPtr, "  Slot                                    : %d\n", (S32)ioc1.PCISlotNum);
+        }
+    }
+    else
+    {
+        PalDebugPrint(2, "%s: IOC page 1 not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                      (U32)status);
+    }
+
+    REPORT(fPtr, "  Segment                                 : %d\n", 0);
+    REPORT(fPtr, "  Bus                                     : %d\n", (S32)adapter->PciAddress.u.Bits.BusNumber);
+    REPORT(fPtr, "  Device                                  : %d\n", (S32)adapter->PciAddress.u.Bits.DeviceNumber);
+    REPORT(fPtr, "  Function                                : %d\n", (S32)adapter->PciAddress.u.Bits.FunctionNumber);
+
+    if (PtrControllerInfo->Raid_Support)
+    {
+        REPORT(fPtr, "  RAID Support                            : Yes\n");
+    }
+    else
+    {
+        REPORT(fPtr, "  RAID Support                            : No\n");
+    }
+}
+
+/* ------------------------------------------------------------------------
+ * IR volume section
+ */
+
+static const CHAR *VolumeStateText(U32 state)
+{
+    switch (state)
+    {
+    case QevLib2RaidVolStateMissing:      return "Missing (MIS)\n";
+    case QevLib2RaidVolStateFailed:       return "Failed (FLD)\n";
+    case QevLib2RaidVolStateInitializing: return "Initializing (INIT)\n";
+    case QevLib2RaidVolStateOnline:       return "Online (ONL)\n";
+    case QevLib2RaidVolStateDegraded:     return "Degraded (DGD)\n";
+    case QevLib2RaidVolStateOptimal:      return "Okay (OKY)\n";
+    default:                              return "Unknown\n";
+    }
+}
+
+static const CHAR *RaidLevelText(const QEVLIB2_RAID_VOLUME_CONFIG *config)
+{
+    switch (config->VolumeType)
+    {
+    case QevLib2RaidVolumeTypeRaid0:
+        return "RAID0\n";
+    case QevLib2RaidVolumeTypeRaid1E:
+        /* An even-membered RAID1E is shown as RAID10 when the controller
+         * presents such volumes that way. */
+        if ((config->NumPhysDisks % 2) == 0 && config->SimulatedRaid10 == TRUE)
+        {
+            return "RAID10\n";
+        }
+        return "RAID1E\n";
+    case QevLib2RaidVolumeTypeRaid1:
+        return "RAID1\n";
+    case QevLib2RaidVolumeTypeRaid10:
+        return "RAID10\n";
+    default:
+        return "Unknown\n";
+    }
+}
+
+static ZAM_STATUS ReadVolumeMember(QEVLIB2_HANDLE volumeHandle, U32 memberIndex,
+                                   QEVLIB2_RAID_PHYSDISK_INFO *member)
+{
+    U32 size = sizeof(*member);
+    PalMemSet(member, 0, sizeof(*member));
+    return PalMpiGetRaidPhysDiskInfo(0, memberIndex, &volumeHandle, TRUE, member, &size);
+}
+
+/* Prints one volume that has been read. */
+static void PrintVolume(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_RAID_VOLUME_INFO *volume,
+                        BOOLEAN biosPageRead, const MPI2_CONFIG_PAGE_BIOS_2 *bios, PAL_FILE *fPtr)
+{
+    const QEVLIB2_RAID_VOLUME_CONFIG *config = &volume->RaidConfig;
+    const QEVLIB2_RAID_VOLUME_STATUS *status = &volume->RaidStatus;
+
+    REPORT(fPtr, "  Volume ID                               : %d\n", (S32)config->DevHandle);
+
+    if (PtrControllerInfo->Pi_Support)
+    {
+        PrintPiLines(PtrControllerInfo, volume->Handle, fPtr);
+    }
+
+    /* The name fills all 16 bytes without a zero byte when it is full. */
+    if (config->VolumeName[0] != 0)
+    {
+        REPORT(fPtr, "  Volume Name                             : %.*s\n", (int)QEVLIB2_VOLUME_NAME_LENGTH,
+               (const CHAR *)config->VolumeName);
+    }
+
+    REPORT(fPtr, "  Status of volume                        : %s%s",
+           status->VolumeInactive ? "Inactive, " : "", VolumeStateText(status->VolumeState));
+
+    if (config->VolumeWWID != 0)
+    {
+        REPORT(fPtr, "  Volume wwid                             : %016llx\n",
+               (unsigned long long)config->VolumeWWID);
+    }
+
+    REPORT(fPtr, "  RAID level                              : %s", RaidLevelText(config));
+
+    QEVLIB2_RAID_PHYSDISK_INFO member;
+    if (ReadVolumeMember(volume->Handle, 0, &member) == ZAM_STATUS_SUCCESS)
+    {
+        ZAM_UINT64 bytes = (config->MaxLBA + 1) * (ZAM_UINT64)member.RaidPhysDiskConfig.BlockSize;
+        REPORT(fPtr, "  Size (in MB)                            : %lld\n", (long long)(bytes >> 20));
+    }
+
+    if (biosPageRead)
+    {
+        if (bios->ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
+            JoinU64(bios->RequestedBootDevice.SasWwid.SASAddress) == config->VolumeWWID)
+        {
+            REPORT(fPtr, "  Boot                                    : Primary\n");
+        }
+        else if (bios->ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
+                 JoinU64(bios->RequestedAltBootDevice.SasWwid.SASAddress) == config->VolumeWWID)
+        {
+            REPORT(fPtr, "  Boot                                    : Alternate\n");
+        }
+    }
+
+    if (config->NumPhysDisks != 0)
+    {
+        REPORT(fPtr, "  Physical hard disks                     :");
+        for (U32 j = 0; j < config->NumPhysDisks; j++)
+        {
+            if (ReadVolumeMember(volume->Handle, j, &member) != ZAM_STATUS_SUCCESS)
+            {
+                PalDebugPrint(3, "%s: member %d of volume %d not read\n", PROGRAM_NAME_ERR, (S32)j,
+                              (S32)config->DevHandle);
+                continue;
+            }
+            REPORT(fPtr, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", (S32)j,
+                   (S32)member.DriverDeviceInfo.EnclosureNum, (S32)member.DriverDeviceInfo.SlotNum);
+        }
+        REPORT(fPtr, "\n");
+    }
+}
+
+/* SUCCESS when the count was read and every volume could be read. */
+static U32 PrintVolumeSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr)
+{
+    PrintSectionHeader(fPtr, "IR Volume information");
+
+    MPI2_CONFIG_PAGE_BIOS_2 bios;
+    BOOLEAN biosPageRead = ReadBiosPage2(PtrControllerInfo, &bios);
+
+    U32 volumeCount = 0;
+    ZAM_STATUS status = PalMpiGetRaidVolumeCount(&PtrControllerInfo->QevLibAdapterInfo.Handle, &volumeCount);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        PalDebugPrint(3, "%s: volume count not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                      (U32)status);
+        TraceLastIocStatus(3);
+        return FAILURE;
+    }
+
+    U32 result = SUCCESS;
+    for (U32 i = 0; i < volumeCount; i++)
+    {
+        REPORT(fPtr, "IR volume %d\n", (S32)(i + 1));
+
+        QEVLIB2_RAID_VOLUME_INFO volume;
+        U32 size = sizeof(volume);
+        PalMemSet(&volume, 0, sizeof(volume));
+        status = PalMpiGetRaidVolumeInfo(0, i, &PtrControllerInfo->QevLibAdapterInfo.Handle, TRUE, &volume,
+                                         &size);
+        if (status != ZAM_STATUS_SUCCESS)
+        {
+            PalDebugPrint(3, "%s: volume %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                          (S32)i, (U32)status);
+            TraceLastIocStatus(3);
+            result = FAILURE;
+            continue;
+        }
+        PrintVolume(PtrControllerInfo, &volume, biosPageRead, &bios, fPtr);
+    }
+    return result;
+}
+
+/* ------------------------------------------------------------------------
+ * Physical device section
+ */
+
+/* The handle and driver information with which both record kinds begin. */
+static QEVLIB2_HANDLE EntryHandle(const DEVICE_LIST *entry)
+{
+    return *(const QEVLIB2_HANDLE *)entry->ptrDeviceInfo;
+}
+
+static const QEVLIB2_DRIVER_DEVICE_INFO *EntryDriverInfo(const DEVICE_LIST *entry)
+{
+    if (entry->deviceInfoType == DEVICE_INFO_TYPE_REGDISK)
+    {
+        return &((const QEVLIB2_DEVICE_INFO *)entry->ptrDeviceInfo)->DriverDeviceInfo;
+    }
+    return &((const QEVLIB2_RAID_PHYSDISK_INFO *)entry->ptrDeviceInfo)->DriverDeviceInfo;
+}
+
+static U8 PeripheralType(const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo)
+{
+    return driverInfo->inquiryData.AsBytes[0] & PERIPHERAL_TYPE_MASK;
+}
+
+static BOOLEAN IsDiskType(U8 peripheralType)
+{
+    return (peripheralType == QevLib2DeviceTypeDisk || peripheralType == Qevlib2DeviceTypeSMRDisk) ? TRUE
+                                                                                                   : FALSE;
+}
+
+S32 compareDeviceEnclosureId(const void *ptrInfo1, const void *ptrInfo2)
+{
+    const QEVLIB2_DRIVER_DEVICE_INFO *first  = EntryDriverInfo((const DEVICE_LIST *)ptrInfo1);
+    const QEVLIB2_DRIVER_DEVICE_INFO *second = EntryDriverInfo((const DEVICE_LIST *)ptrInfo2);
+
+    if (first->EnclosureNum != second->EnclosureNum)
+    {
+        return (first->EnclosureNum < second->EnclosureNum) ? -1 : 1;
+    }
+    if (first->SlotNum != second->SlotNum)
+    {
+        return (first->SlotNum < second->SlotNum) ? -1 : 1;
+    }
+    return 0;
+}
+
+/* The section's working list: device records up to their limit, then
+ * every member and hot spare, for which it grows as needed. */
+typedef struct _PHYS_DEVICE_LIST
+{
+    DEVICE_LIST *entries;
+    U32          count;
+    U32          capacity;
+} PHYS_DEVICE_LIST;
+
+static void FreePhysDeviceList(PHYS_DEVICE_LIST *list)
+{
+    for (U32 i = 0; i < list->count; i++)
+    {
+        PalMemFree(list->entries[i].ptrDeviceInfo);
+    }
+    PalMemFree(list->entries);
+    list->entries  = 0;
+    list->count    = 0;
+    list->capacity = 0;
+}
+
+/* Adds a record to the list, which takes it over; FALSE (record released)
+ * when the list cannot grow. */
+static BOOLEAN AddEntry(PHYS_DEVICE_LIST *list, U8 type, void *record)
+{
+    if (list->count == list->capacity)
+    {
+        U32 capacity = (list->capacity == 0) ? PHYS_DEVICE_LIST_DEVICE_LIMIT : list->capacity * 2;
+        DEVICE_LIST *entries = 0;
+        if (capacity > list->capacity && capacity <= 0xFFFFFFFFu / (U32)sizeof(DEVICE_LIST))
+        {
+            entries = (DEVICE_LIST *)PalZeroAlloc(capacity * (U32)sizeof(DEVICE_LIST));
+        }
+        if (entries == 0)
+        {
+            PalDebugPrint(2, "%s: no memory for the device list\n", PROGRAM_NAME_ERR);
+            PalMemFree(record);
+            return FALSE;
+        }
+        if (list->count != 0)
+        {
+            PalMemCpy(entries, list->entries, list->count * (U32)sizeof(DEVICE_LIST));
+        }
+        PalMemFree(list->entries);
+        list->entries  = entries;
+        list->capacity = capacity;
+    }
+    list->entries[list->count].deviceInfoType = type;
+    list->entries[list->count].ptrDeviceInfo  = record;
+    list->count++;
+    return TRUE;
+}
+
+/* The device pass: every device the host sees as a device, not as a
+ * volume, up to the list's device limit. */
+static U32 CollectDevices(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *list, PAL_FILE *fPtr)
+{
+    PTR_QEVLIB2_HANDLE adapterHandle = &PtrControllerInfo->QevLibAdapterInfo.Handle;
+
+    U32 deviceCount = 0;
+    ZAM_STATUS status = PalMpiGetDeviceCount(adapterHandle, &deviceCount);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        PalDebugPrint(3, "%s: device count not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                      (U32)status);
+        return FAILURE;
+    }
+
+    for (U32 index = 0; index < deviceCount && list->count < PHYS_DEVICE_LIST_DEVICE_LIMIT; index++)
+    {
+        PTR_QEVLIB2_DEVICE_INFO device = (PTR_QEVLIB2_DEVICE_INFO)PalZeroAlloc(sizeof(QEVLIB2_DEVICE_INFO));
+        if (device == 0)
+        {
+            PalDebugPrint(2, "%s: no memory for a device record\n", PROGRAM_NAME_ERR);
+            return FAILURE;
+        }
+        U32 size = sizeof(QEVLIB2_DEVICE_INFO);
+        status = PalMpiGetDeviceInfo(adapterHandle, index, 0, device, &size);
+        if (status != ZAM_STATUS_SUCCESS)
+        {
+            PalDebugPrint(3, "%s: device %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                          (S32)index, (U32)status);
+            PalMemFree(device);
+            continue;
+        }
+        if (device->SystemDeviceInfo.RaidVolumeHandle != 0 ||
+            device->SystemDeviceInfo.DeviceType == QevLib2DeviceTypeUnknown)
+        {
+            PalMemFree(device);
+            continue;
+        }
+        if (!AddEntry(list, DEVICE_INFO_TYPE_REGDISK, device))
+        {
+            return FAILURE;
+        }
+    }
+
+    if (list->count == PHYS_DEVICE_LIST_DEVICE_LIMIT)
+    {
+        REPORT(fPtr, MSG_INFO_GETCFG_0002, (S32)PHYS_DEVICE_LIST_DEVICE_LIMIT, (S32)deviceCount);
+    }
+    return SUCCESS;
+}
+
+/* The members of every enabled volume. */
+static U32 CollectVolumeMembers(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *list)
+{
+    PTR_QEVLIB2_HANDLE adapterHandle = &PtrControllerInfo->QevLibAdapterInfo.Handle;
+
+    U32 volumeCount = 0;
+    if (PalMpiGetRaidVolumeCount(adapterHandle, &volumeCount) != ZAM_STATUS_SUCCESS)
+    {
+        /* Taken as a controller without volumes. */
+        volumeCount = 0;
+    }
+
+    for (U32 i = 0; i < volumeCount; i++)
+    {
+        QEVLIB2_RAID_VOLUME_INFO volume;
+        U32 size = sizeof(volume);
+        PalMemSet(&volume, 0, sizeof(volume));
+        if (PalMpiGetRaidVolumeInfo(0, i, adapterHandle, TRUE, &volume, &size) != ZAM_STATUS_SUCCESS)
+        {
+            PalDebugPrint(3, "%s: volume %d not read\n", PROGRAM_NAME_ERR, (S32)i);
+            return FAILURE;
+        }
+        if (volume.RaidStatus.VolumeEnabled != VOLUME_ENABLED)
+        {
+            continue;
+        }
+
+        U32 memberCount = 0;
+        if (PalMpiGetRaidPhysDiskCount(&volume.Handle, &memberCount) != ZAM_STATUS_SUCCESS)
+        {
+            PalDebugPrint(3, "%s: member count of volume %d not read\n", PROGRAM_NAME_ERR, (S32)i);
+            return FAILURE;
+        }
+        for (U32 j = 0; j < memberCount; j++)
+        {
+            PTR_QEVLIB2_RAID_PHYSDISK_INFO member =
+                (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(sizeof(QEVLIB2_RAID_PHYSDISK_INFO));
+            if (member == 0)
+            {
+                return FAILURE;
+            }
+            U32 memberSize = sizeof(QEVLIB2_RAID_PHYSDISK_INFO);
+            if (PalMpiGetRaidPhysDiskInfo(0, j, &volume.Handle, TRUE, member, &memberSize) != ZAM_STATUS_SUCCESS)
+            {
+                PalDebugPrint(3, "%s: member %d of volume %d not read\n", PROGRAM_NAME_ERR, (S32)j, (S32)i);
+                PalMemFree(member);
+                return FAILURE;
+            }
+            if (!AddEntry(list, DEVICE_INFO_TYPE_PHYSDISK, member))
+            {
+                return FAILURE;
+            }
+        }
+    }
+    return SUCCESS;
+}
+
+/* The adapter's global hot spares. */
+static U32 CollectHotSpares(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *list)
+{
+    PTR_QEVLIB2_HANDLE adapterHandle = &PtrControllerInfo->QevLibAdapterInfo.Handle;
+
+    U32 spareCount = 0;
+    if (PalMpiGetRaidHotSpareCount(adapterHandle, &spareCount) != ZAM_STATUS_SUCCESS)
+    {
+        /* Taken as a controller without hot spares. */
+        spareCount = 0;
+    }
+
+    for (U32 h = 0; h < spareCount; h++)
+    {
+        PTR_QEVLIB2_RAID_PHYSDISK_INFO spare =
+            (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(sizeof(QEVLIB2_RAID_PHYSDISK_INFO));
+        if (spare == 0)
+        {
+            return FAILURE;
+        }
+        U32 size = sizeof(QEVLIB2_RAID_PHYSDISK_INFO);
+        if (PalMpiGetRaidHotSpareInfo(0, h, adapterHandle, TRUE, spare, &size) != ZAM_STATUS_SUCCESS)
+        {
+            PalDebugPrint(3, "%s: hot spare %d not read\n", PROGRAM_NAME_ERR, (S32)h);
+            PalMemFree(spare);
+            return FAILURE;
+        }
+        if (!AddEntry(list, DEVICE_INFO_TYPE_HOTSPARE, spare))
+        {
+            return FAILURE;
+        }
+    }
+    return SUCCESS;
+}
+
+static const CHAR *DeviceTypeText(U8 peripheralType)
+{
+    switch (peripheralType)
+    {
+    case 0:  return "Hard disk";
+    case 1:  return "Sequential access device";
+    case 2:  return "Printer";
+    case 3:  return "Processor device";
+    case 4:  return "Write-once device";
+    case 5:  return "CD-ROM";
+    case 6:  return "Scanner";
+    case 7:  return "Optical memory device";
+    case 8:  return "Medium changer";
+    case 9:  return "Communications device";
+    case 10:
+    case 11: return "Graphics arts pre-press device";
+    case 12: return "Storage array controller";
+    case 13: return "Enclosure services device";
+    case 14: return "Simplified hard disk";
+    case 15: return "Optical card reader/writer";
+    case 20: return "Hard disk";
+    case 29: return "other";
+    case 31: return "unknown device";
+    default: return "unknown Device";
+    }
+}
+
+static const CHAR *PhysDiskOfflineText(U32 reason)
+{
+    switch (reason)
+    {
+    case QevLib2PhysDiskOfflineMissing:         return "Missing (MIS)\n";
+    case QevLib2PhysDiskOfflineFailed:          return "Failed (FLD)\n";
+    case QevLib2PhysDiskOfflineInitializing:    return "Out of Sync (OSY)\n";
+    case QevLib2PhysDiskOfflineRequested:       return "Offline Requested (OFLR)\n";
+    case QevLib2PhysDiskOfflineFailedRequested: return "Failed Requested (FLDR)\n";
+    default:                                    return "Offline Unknown (OFLU)\n";
+    }
+}
+
+static const CHAR *EntryStateText(const DEVICE_LIST *entry)
+{
+    const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo = EntryDriverInfo(entry);
+
+    if (entry->deviceInfoType == DEVICE_INFO_TYPE_REGDISK)
+    {
+        if (!IsDiskType(PeripheralType(driverInfo)))
+        {
+            return "Standby (SBY)\n";
+        }
+        if (driverInfo->BytesPerBlock == 512 || driverInfo->BytesPerBlock == 4096)
+        {
+            return "Ready (RDY)\n";
+        }
+        return "Available (AVL)\n";
+    }
+    if (entry->deviceInfoType == DEVICE_INFO_TYPE_HOTSPARE)
+    {
+        return "Hot Spare (HSP)\n";
+    }
+
+    const QEVLIB2_RAID_PHYSDISK_STATUS *status =
+        &((const QEVLIB2_RAID_PHYSDISK_INFO *)entry->ptrDeviceInfo)->RaidPhysDiskStatus;
+    switch (status->PhysDiskState)
+    {
+    case QevLib2PhysDiskStateOnline:        return "Online (ONL)\n";
+    case QevLib2PhysDiskStateNotCompatible: return "Not Compatible (NCOMP)\n";
+    case QevLib2PhysDiskStateHotSpare:      return "Hot Spare (HSP)\n";
+    case QevLib2PhysDiskStateDegraded:      return "Degraded (DGD)\n";
+    case QevLib2PhysDiskStateRebuilding:    return "Rebuilding (RBLD)\n";
+    case QevLib2PhysDiskStateOptimal:       return "Optimal (OPT)\n";
+    case QevLib2PhysDiskStateOffline:       return PhysDiskOfflineText(status->PhysDiskOfflineReason);
+    default:                                return "Unknown\n";
+    }
+}
+
+/* A labelled line whose value is device bytes printed one by one. */
+static void PrintBytesLine(PAL_FILE *fPtr, const CHAR *label, const U8 *bytes, U32 count)
+{
+    CHAR line[STR_LEN];
+    line[0] = '\0';
+    AppendText(line, label);
+    AppendBytes(line, bytes, count);
+    AppendText(line, "\n");
+    EmitLine(fPtr, line);
+}
+
+static void PrintSerialLine(PAL_FILE *fPtr, const U8 *serial)
+{
+    CHAR line[STR_LEN];
+    line[0] = '\0';
+    AppendText(line, "  Serial No                               : ");
+    U32 length = PalStrlen(line);
+    for (U32 i = 0; i < SERIAL_NUMBER_CHARACTERS; i++)
+    {
+        if (PalIsAlphaNum((CHAR)serial[i]))
+        {
+            line[length++] = (CHAR)serial[i];
+        }
+    }
+    line[length] = '\0';
+    AppendText(line, "\n");
+    EmitLine(fPtr, line);
+}
+
+static void PrintUnitSerialLine(PAL_FILE *fPtr, const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo)
+{
+    if (driverInfo->UnitSerialNumberLength != 0)
+    {
+        /* Within its field, up to its first zero byte. */
+        REPORT(fPtr, "  Unit Serial No(VPD)                     : %.*s\n", (int)MAX_SERIALNUM_LEN,
+               (const CHAR *)driverInfo->UnitSerialNumber);
+    }
+    else
+    {
+        REPORT(fPtr, "  Unit Serial No(VPD)                     : N/A\n");
+    }
+}
+
+static void PrintGuidLine(PAL_FILE *fPtr, const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo)
+{
+    CHAR line[STR_LEN];
+    line[0] = '\0';
+    AppendText(line, "  GUID                                    : ");
+
+    /* Never more bytes than the field holds, whatever the length says. */
+    U32 guidLength = driverInfo->GuidLength;
+    if (guidLength > QEVLIB2_GUID_LENGTH)
+    {
+        guidLength = QEVLIB2_GUID_LENGTH;
+    }
+
+    if (driverInfo->GuidLength == 0)
+    {
+        AppendText(line, "N/A");
+    }
+    else if (driverInfo->CodeSet == GUID_CODE_SET_BINARY)
+    {
+        for (U32 i = 0; i < guidLength; i++)
+        {
+            CHAR hex[STR_LEN];
+            PalPrintToBuffer(hex, "%02x", (U32)driverInfo->GloballyUniqueId[i]);
+            AppendText(line, hex);
+        }
+    }
+    else if (driverInfo->CodeSet == GUID_CODE_SET_ASCII)
+    {
+        for (U32 i = 0; i < guidLength; i++)
+        {
+            U8 ch = driverInfo->GloballyUniqueId[i];
+            if (ch != ' ')
+            {
+                AppendBytes(line, &ch, 1);
+            }
+        }
+    }
+    AppendText(line, "\n");
+    EmitLine(fPtr, line);
+}
+
+static void PrintProtocolLines(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo,
+                               PAL_FILE *fPtr)
+{
+    U32 deviceInfo = 0;
+    (void)ReadSasDeviceInfo(PtrControllerInfo, driverInfo->InternalDevHandle, &deviceInfo);
+
+    if (deviceInfo == 0)
+    {
+        REPORT(fPtr, "  Drive Type                              : Undetermined\n");
+        return;
+    }
+
+    BOOLEAN sata = (deviceInfo & (MPI2_SAS_DEVICE_INFO_SATA_DEVICE | MPI2_SAS_DEVICE_INFO_STP_TARGET)) ? TRUE
+                                                                                                        : FALSE;
+    if (sata)
+    {
+        REPORT(fPtr, "  Protocol                                : SATA\n");
+    }
+    else
+    {
+        REPORT(fPtr, "  Protocol                                : SAS\n");
+    }
+
+    if (PeripheralType(driverInfo) == QevLib2DeviceTypeSES)
+    {
+        REPORT(fPtr, "  Device Type                             : %s\n", "Enclosure services device");
+    }
+    else if (sata)
+    {
+        if (driverInfo->SolidStateDevice)
+        {
+            REPORT(fPtr, "  Drive Type                              : SATA_SSD\n");
+        }
+        else
+        {
+            REPORT(fPtr, "  Drive Type                              : SATA_HDD\n");
+        }
+    }
+    else if (driverInfo->SolidStateDevice)
+    {
+        REPORT(fPtr, "  Drive Type                              : SAS_SSD\n");
+    }
+    else
+    {
+        REPORT(fPtr, "  Drive Type                              : SAS_HDD\n");
+    }
+}
+
+BOOLEAN HandleYORFru(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_DRIVER_DEVICE_INFO driverDeviceInfo,
+                     QEVLIB2_HANDLE deviceHandle, PAL_FILE *fPtr)
+{
+    BOOLEAN result = TRUE;
+    U32 deviceInfo = 0;
+    if (ReadSasDeviceInfo(PtrControllerInfo, driverDeviceInfo.InternalDevHandle, &deviceInfo) != ZAM_STATUS_SUCCESS)
+    {
+        /* Handled as a SAS device. */
+        result = FALSE;
+    }
+
+    BOOLEAN sata = (deviceInfo & MPI2_SAS_DEVICE_INFO_SATA_DEVICE) ? TRUE : FALSE;
+    const U8 *inquiry = driverDeviceInfo.inquiryData.AsBytes;
+
+    if (sata)
+    {
+        U8 identify[ATA_IDENTIFY_REPLY_LENGTH];
+        QEVLIB2_SATA_PASSTHRU passthru;
+        PalMemSet(identify, 0, sizeof(identify));
+        PalMemSet(&passthru, 0, sizeof(passthru));
+        passthru.Size               = sizeof(passthru);
+        passthru.Handle             = deviceHandle;
+        passthru.ExeDiag            = FALSE;
+        passthru.DMA                = FALSE;
+        passthru.PIO                = TRUE;
+        passthru.DataDirectionKnown = TRUE;
+        passthru.WriteDirection     = FALSE;
+        passthru.ReadDirection      = TRUE;
+        passthru.DataLength         = 0;
+        passthru.RequestDataBuffer  = 0;
+        passthru.ReplyDataLength    = ATA_IDENTIFY_REPLY_LENGTH;
+        passthru.ReplyDataBuffer    = identify;
+        passthru.Timeout            = ATA_IDENTIFY_TIMEOUT;
+        passthru.CommandFIS[0]      = ATA_FIS_TYPE_REG_H2D;
+        passthru.CommandFIS[1]      = ATA_FIS_COMMAND_BIT;
+        passthru.CommandFIS[2]      = ATA_CMD_IDENTIFY_DEVICE;
+        passthru.CommandFIS[ATA_FIS_DEVICE_BYTE] = ATA_FIS_DEVICE_VALUE;
+
+        ZAM_STATUS status = QevLib2SendSataPassthrough(&PtrControllerInfo->QevLibAdapterInfo.Handle, &passthru);
+        if (status != ZAM_STATUS_SUCCESS)
+        {
+            PalDebugPrint(3, "%s: IDENTIFY DEVICE failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                          (U32)status);
+            return TRUE;
+        }
+
+        const U8 *tail = &identify[ATA_MODEL_TAIL_OFFSET];
+        CHAR model[5];
+        model[0] = (CHAR)tail[1];
+        model[1] = (CHAR)tail[0];
+        model[2] = (CHAR)tail[3];
+        model[3] = (CHAR)tail[2];
+        model[4] = '\0';
+        if (!PalStrcmp(model, YOR_SATA_MODEL_TAIL))
+        {
+            return TRUE;
+        }
+    }
+    else
+    {
+        CHAR vendor[4];
+        PalMemCpy(vendor, &inquiry[INQUIRY_VENDOR_OFFSET], 3);
+        vendor[3] = '\0';
+        if (!PalStrcmp(vendor, YOR_VENDOR_WORD))
+        {
+            return result;
+        }
+    }
+
+    if ((inquiry[0] & PERIPHERAL_TYPE_MASK) == QevLib2DeviceTypeSES)
+    {
+        REPORT(fPtr, "\n");
+    }
+    else if (sata)
+    {
+        PrintBytesLine(fPtr, "  YOR FRU/CRU                              : ", &inquiry[INQUIRY_SATA_FRU_OFFSET],
+                       INQUIRY_SATA_FRU_LENGTH);
+    }
+    else
+    {
+        PrintBytesLine(fPtr, "  YOR FRU/CRU                              : ", &inquiry[INQUIRY_SAS_FRU_OFFSET],
+                       INQUIRY_SAS_FRU_LENGTH);
+    }
+    return result;
+}
+
+/* Prints one entry; the result of its FRU step, SUCCESS without one. */
+static U32 PrintEntry(CONTROLLER_INFO *PtrControllerInfo, const DEVICE_LIST *entry, PAL_FILE *fPtr, U32 result)
+{
+    const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo = EntryDriverInfo(entry);
+    U8 peripheralType = PeripheralType(driverInfo);
+
+    const U8 *vendor;
+    const U8 *product;
+    const U8 *revision;
+    const U8 *serial;
+    if (entry->deviceInfoType == DEVICE_INFO_TYPE_REGDISK)
+    {
+        vendor   = &driverInfo->inquiryData.AsBytes[INQUIRY_VENDOR_OFFSET];
+        product  = &driverInfo->inquiryData.AsBytes[INQUIRY_PRODUCT_OFFSET];
+        revision = &driverInfo->inquiryData.AsBytes[INQUIRY_REVISION_OFFSET];
+        serial   = &driverInfo->inquiryData.AsBytes[INQUIRY_SERIAL_OFFSET];
+    }
+    else
+    {
+        const MPI2_RAIDPHYSDISK0_INQUIRY_DATA *inquiry =
+            &((const QEVLIB2_RAID_PHYSDISK_INFO *)entry->ptrDeviceInfo)->RaidPhysDiskConfig.InquiryData;
+        vendor   = inquiry->VendorID;
+        product  = inquiry->ProductID;
+        revision = inquiry->ProductRevLevel;
+        serial   = inquiry->SerialNum;
+    }
+
+    REPORT(fPtr, "\nDevice is a %s\n", DeviceTypeText(peripheralType));
+    REPORT(fPtr, "  Enclosure #                             : %d\n", (S32)driverInfo->EnclosureNum);
+    REPORT(fPtr, "  Slot #                                  : %d\n", (S32)driverInfo->SlotNum);
+
+    if (PtrControllerInfo->Pi_Support)
+    {
+        PrintPiLines(PtrControllerInfo, EntryHandle(entry), fPtr);
+    }
+
+    U32 upper = (U32)(driverInfo->SASAddress >> 32);
+    U32 lower = (U32)driverInfo->SASAddress;
+    REPORT(fPtr, "  SAS Address                             : %07x-%01x-%04x-%04x\n", upper >> 4, upper & 0xF,
+           lower >> 16, lower & 0xFFFF);
+
+    REPORT(fPtr, "  State                                   : %s", EntryStateText(entry));
+
+    if (IsDiskType(peripheralType))
+    {
+        switch (driverInfo->BytesPerBlock)
+        {
+        case 0:
+            break;
+        case 512:
+        case 1024:
+        case 2048:
+        case 4096:
+            REPORT(fPtr, "  Size (in MB)/(in sectors)               : %lld/%lld\n",
+                   (long long)(driverInfo->Capacity >> 20), (long long)driverInfo->NumBlocks);
+            break;
+        default:
+            REPORT(fPtr, "  Size (in MB)/(in sectors)               : \?\?\?/\?\?\?\n");
+            break;
+        }
+    }
+
+    PrintBytesLine(fPtr, "  Manufacturer                            : ", vendor, INQUIRY_VENDOR_LENGTH);
+    PrintBytesLine(fPtr, "  Model Number                            : ", product, INQUIRY_PRODUCT_LENGTH);
+
+    if (gYORFRU)
+    {
+        result = HandleYORFru(PtrControllerInfo, *driverInfo, EntryHandle(entry), fPtr) ? SUCCESS : FAILURE;
+    }
+
+    PrintBytesLine(fPtr, "  Firmware Revision                       : ", revision, INQUIRY_REVISION_LENGTH);
+    PrintSerialLine(fPtr, serial);
+    PrintUnitSerialLine(fPtr, driverInfo);
+    PrintGuidLine(fPtr, driverInfo);
+    PrintProtocolLines(PtrControllerInfo, driverInfo, fPtr);
+    return result;
+}
+
+U32 getPhysicalDriveConfig(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr)
+{
+    PrintSectionHeader(fPtr, "Physical device information");
+
+    PHYS_DEVICE_LIST list;
+    list.entries  = 0;
+    list.count    = 0;
+    list.capacity = 0;
+
+    U32 result = CollectDevices(PtrControllerInfo, &list, fPtr);
+    if (result == SUCCESS)
+    {
+        result = CollectVolumeMembers(PtrControllerInfo, &list);
+    }
+    if (result == SUCCESS)
+    {
+        result = CollectHotSpares(PtrControllerInfo, &list);
+    }
+    if (result != SUCCESS || list.count == 0)
+    {
+        FreePhysDeviceList(&list);
+        return result;
+    }
+
+    PalQSort(list.entries, list.count, sizeof(DEVICE_LIST), compareDeviceEnclosureId);
+
+    REPORT(fPtr, "Initiator at ID #%d\n",
+           (S32)PtrControllerInfo->QevLibAdapterInfo.DriverAdapterInfo.HostScsiId);
+
+    for (U32 i = 0; i < list.count; i++)
+    {
+        result = PrintEntry(PtrControllerInfo, &list.entries[i], fPtr, result);
+    }
+
+    FreePhysDeviceList(&list);
+    return result;
+}
+
+/* ------------------------------------------------------------------------
+ * Enclosure section
+ */
+
+static U32 PrintEnclosureSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr)
+{
+    PrintSectionHeader(fPtr, "Enclosure information");
+
+    MPI2_CONFIG_PAGE_BIOS_2 bios;
+    BOOLEAN biosPageRead = ReadBiosPage2(PtrControllerInfo, &bios);
+
+    /* The walk asks for the enclosure after the one last printed; handles
+     * come in ascending order, so one that does not rise means the firmware
+     * went round again and the walk would never end. */
+    U32 pageAddress = MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK;
+    BOOLEAN first = TRUE;
+    for (;;)
+    {
+        MPI2_CONFIG_PAGE_SAS_ENCLOSURE_0 page;
+        ZAM_STATUS status = ReadCurrentPage(PtrControllerInfo,
+                                            MPI2_SAS_ENCLOS_PGAD_FORM_GET_NEXT_HANDLE |
+                                                (pageAddress & MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK),
+                                            MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_ENCLOSURE,
+                                            &page, sizeof(page));
+        if (status != ZAM_STATUS_SUCCESS)
+        {
+            QEVLIB2_IOC_STATUS iocStatus;
+            PalMemSet(&iocStatus, 0, sizeof(iocStatus));
+            PalMpiGetLastError(&iocStatus);
+            if (status == ZAM_STATUS_CONFIG_INVALID_PAGE || iocStatus.IocStatus == MPI2_IOCSTATUS_CONFIG_INVALID_PAGE)
+            {
+                REPORT(fPtr, "%s", SECTION_RULE);
+                return SUCCESS;
+            }
+            PalDebugPrint(3, "%s: enclosure walk ended, QEVLIB Status = %#010x IocStatus = %x\n",
+                          PROGRAM_NAME_ERR, (U32)status, (U32)iocStatus.IocStatus);
+            return FAILURE;
+        }
+
+        if (!first && page.EnclosureHandle <= pageAddress)
+        {
+            PalDebugPrint(3, "%s: enclosure handle %d repeated after %d\n", PROGRAM_NAME_ERR,
+                          (S32)page.EnclosureHandle, (S32)pageAddress);
+            return FAILURE;
+        }
+        first = FALSE;
+
+        ZAM_UINT64 logicalId = JoinU64(page.EnclosureLogicalID);
+        REPORT(fPtr, "  Enclosure#                              : %d\n", (S32)page.EnclosureHandle);
+        REPORT(fPtr, "  Logical ID                              : %08x:%08x\n", page.EnclosureLogicalID.High,
+               page.EnclosureLogicalID.Low);
+        REPORT(fPtr, "  Numslots                                : %d\n", (S32)page.NumSlots);
+        REPORT(fPtr, "  StartSlot                               : %d\n", (S32)page.StartSlot);
+
+        if (biosPageRead)
+        {
+            if (bios.ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
+                JoinU64(bios.RequestedBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+            {
+                REPORT(fPtr, "  Primary Boot Slot                       : %d\n",
+                       (S32)bios.RequestedBootDevice.EnclosureSlot.SlotNumber);
+            }
+            if (bios.ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
+                JoinU64(bios.RequestedAltBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+            {
+                REPORT(fPtr, "  Alternate Boot Slot                     : %d\n",
+                       (S32)bios.RequestedAltBootDevice.EnclosureSlot.SlotNumber);
+            }
+        }
+
+        pageAddress = page.EnclosureHandle;
+    }
+}
+
+/* ------------------------------------------------------------------------
+ * The command
+ */
+
+/* The four sections; stops at the first that cannot be completed. */
+static U32 PrintConfiguration(CONTROLLER_INFO *PtrControllerInfo, CHAR *indexText, PAL_FILE *fPtr)
+{
+    REPORT_CONSOLE(MSG_INFO_GETCFG_0001, indexText);
+
+    PrintControllerSection(PtrControllerInfo, fPtr);
+
+    if (PrintVolumeSection(PtrControllerInfo, fPtr) != SUCCESS)
+    {
+        return FAILURE;
+    }
+    if (getPhysicalDriveConfig(PtrControllerInfo, fPtr) != SUCCESS)
+    {
+        return FAILURE;
+    }
+    return PrintEnclosureSection(PtrControllerInfo, fPtr);
+}
+
+static BOOLEAN IsYorFruOption(const CHAR *word)
+{
+    return (PalStrcmp(word, YORFRU_OPTION_UPPER) || PalStrcmp(word, YORFRU_OPTION_LOWER)) ? TRUE : FALSE;
+}
+
+U32 CmndGetconfig(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 CommandFlags)
+{
+    (void)CommandFlags;
+
+    U32 optionalWords = (Argc > 3) ? Argc - 3 : 0;
+    if (optionalWords > 2)
+    {
+        PalPrintToConsole("%s\n", USAGE_GETCFG);
+        return FAILURE;
+    }
+
+    CHAR *fileName = 0;
+    if (optionalWords == 1)
+    {
+        if (IsYorFruOption(Argv[3]))
+        {
+            gYORFRU = 1;
+        }
+        else
+        {
+            fileName = Argv[3];
+        }
+    }
+    else if (optionalWords == 2)
+    {
+        fileName = Argv[3];
+        if (IsYorFruOption(Argv[4]))
+        {
+            gYORFRU = 1;
+        }
+    }
+
+    PAL_FILE *fPtr = 0;
+    if (fileName != 0)
+    {
+        fPtr = PalFileOpen(fileName, "w", 0);
+        if (fPtr == 0)
+        {
+            REPORT_CONSOLE(MSG_ERR_GETCFG_0001, fileName);
+        }
+    }
+
+    U32 result = PrintConfiguration(PtrControllerInfo, Argv[1], fPtr);
+
+    /* A file that did not receive the whole report is not passed off as
+     * complete. */
+    if (fPtr != 0 && !PalFileCloseChecked(fPtr))
+    {
+        REPORT_CONSOLE(MSG_ERR_GETCFG_0002, fileName);
+    }
+    return result;
+}
 
 CHAR *GetAdapterTypeStr(U32 PciDevId)
 {

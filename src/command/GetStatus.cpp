@@ -1,0 +1,213 @@
+/*
+ * STATUS module: the progress of the background operations of a
+ * controller's IR volumes. Output goes to the console only.
+ */
+#include "GetStatus.h"
+
+#include "QevLib2.h"
+#include "keldru.h"
+#include "mpi2_raid.h"
+#include "pal.h"
+#include "palmpi.h"
+#include "palutil.h"
+
+static void TraceLastIocStatus(void)
+{
+    QEVLIB2_IOC_STATUS iocStatus;
+    PalMemSet(&iocStatus, 0, sizeof(iocStatus));
+    PalMpiGetLastError(&iocStatus);
+    PalDebugPrint(3, "%s: IocStatus = %x IocLogInfo = %x\n", PROGRAM_NAME_ERR, (U32)iocStatus.IocStatus,
+                  iocStatus.IocLogInfo);
+}
+
+static const CHAR *CurrentOperationText(const QEVLIB2_RAID_VOLUME_STATUS *status)
+{
+    /* Several flags may be set at once; the first of this order wins. */
+    if (status->ResyncInProgress)
+    {
+        return "Synchronize\n";
+    }
+    if (status->ConsistencyCheckInProgress)
+    {
+        return "Consistency Check\n";
+    }
+    if (status->OnlineCapacityExpansionInProgress)
+    {
+        return "Online Capacity Expansion\n";
+    }
+    if (status->BackgroundInitInProgress)
+    {
+        return "Background Init\n";
+    }
+    return "None\n";
+}
+
+static BOOLEAN OperationInProgress(const QEVLIB2_RAID_VOLUME_STATUS *status)
+{
+    return (status->ResyncInProgress || status->ConsistencyCheckInProgress ||
+            status->OnlineCapacityExpansionInProgress || status->BackgroundInitInProgress) ? TRUE : FALSE;
+}
+
+static const CHAR *VolumeStateText(U32 state)
+{
+    switch (state)
+    {
+    case QevLib2RaidVolStateMissing:      return "Missing\n";
+    case QevLib2RaidVolStateFailed:       return "Failed\n";
+    case QevLib2RaidVolStateInitializing: return "Initializing\n";
+    case QevLib2RaidVolStateOnline:       return "Online\n";
+    case QevLib2RaidVolStateDegraded:     return "Degraded\n";
+    case QevLib2RaidVolStateOptimal:      return "Optimal\n";
+    default:                              return "Unknown\n";
+    }
+}
+
+/* The PI lines of a volume; nothing when the firmware's query fails. */
+static void PrintVolumePiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE volumeHandle)
+{
+    QEVLIB2_RAID_COMPATIBILITY_REQUEST request;
+    QEVLIB2_RAID_COMPATIBILITY_REPLY   reply;
+    PalMemSet(&request, 0, sizeof(request));
+    PalMemSet(&reply, 0, sizeof(reply));
+    request.PtrSourceDeviceHandle    = &volumeHandle;
+    request.PtrCandidateDeviceHandle = 0;
+    request.ReportSourceInfo         = TRUE;
+
+    ZAM_STATUS status = PalMpiCheckRaidCompatibility(&PtrControllerInfo->QevLibAdapterInfo.Handle,
+                                                     &request, &reply);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        PalDebugPrint(3, "%s: compatibility query failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                      (U32)status);
+        return;
+    }
+
+    if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED)
+    {
+        PalPrintToConsole("  PI Supported                            : Yes\n");
+        if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_ENABLED)
+        {
+            PalPrintToConsole("  PI Enabled                              : Yes\n");
+        }
+        else
+        {
+            PalPrintToConsole("  PI Enabled                              : No\n");
+        }
+    }
+    else
+    {
+        PalPrintToConsole("  PI Supported                            : No\n");
+    }
+}
+
+/* Prints one volume's block; FAILURE when its progress indicator is
+ * unusable. */
+static U32 PrintVolumeBlock(CONTROLLER_INFO *PtrControllerInfo, U32 volumeNumber,
+                            const QEVLIB2_RAID_VOLUME_INFO *volume)
+{
+    const QEVLIB2_RAID_VOLUME_STATUS *status = &volume->RaidStatus;
+
+    PalPrintToConsole("IR Volume %d\n", (S32)volumeNumber);
+    PalPrintToConsole("  Volume ID                               : %d\n", (S32)volume->RaidConfig.DevHandle);
+
+    if (PtrControllerInfo->Pi_Support)
+    {
+        PrintVolumePiLines(PtrControllerInfo, volume->Handle);
+    }
+
+    PalPrintToConsole("  Current operation                       : %s", CurrentOperationText(status));
+    PalPrintToConsole("  Volume status                           : %s",
+                      status->VolumeEnabled ? "Enabled\n" : "Disabled\n");
+    PalPrintToConsole("  Volume state                            : %s%s",
+                      status->VolumeInactive ? "Inactive, " : "", VolumeStateText(status->VolumeState));
+    if (volume->RaidConfig.VolumeWWID != 0)
+    {
+        PalPrintToConsole("  Volume wwid                             : %016llx\n",
+                          (unsigned long long)volume->RaidConfig.VolumeWWID);
+    }
+    PalPrintToConsole("  Physical disk I/Os                      : %s",
+                      status->VolumeQuiesced ? "Quiesced\n" : "Not quiesced\n");
+
+    if (!OperationInProgress(status))
+    {
+        return SUCCESS;
+    }
+
+    if (status->TotalBlocks != 0)
+    {
+        /* Printed as computed, also when the firmware reports more blocks
+         * remaining than in all. */
+        long long done  = (long long)(status->TotalBlocks - status->BlocksRemaining);
+        long long total = (long long)status->TotalBlocks;
+        double percent  = ((double)done / (double)total) * 100.0;
+        PalPrintToConsole("  Volume size (in sectors)                : %lld\n", total);
+        PalPrintToConsole("  Number of remaining sectors             : %lld\n", (long long)status->BlocksRemaining);
+        PalPrintToConsole("  Percentage complete                     : %.2f%%\n", percent);
+        return SUCCESS;
+    }
+
+    if (status->VolumeEnabled)
+    {
+        PalPrintToConsole(MSG_ERR_GETSTATUS_0003, PROGRAM_NAME_ERR, 0LL);
+        return FAILURE;
+    }
+    return SUCCESS;
+}
+
+U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 CommandFlags)
+{
+    (void)CommandFlags;
+
+    if (Argc >= 4)
+    {
+        PalPrintToConsole(MSG_ERR_GETSTATUS_0001, PROGRAM_NAME_ERR);
+        PalPrintToConsole("%s", USAGE_GETSTATUS);
+        return FAILURE;
+    }
+
+    PTR_QEVLIB2_HANDLE adapterHandle = &PtrControllerInfo->QevLibAdapterInfo.Handle;
+    U32 volumeCount = 0;
+    ZAM_STATUS status = PalMpiGetRaidVolumeCount(adapterHandle, &volumeCount);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        PalDebugPrint(3, "%s: volume count not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (U32)status);
+        TraceLastIocStatus();
+        return FAILURE;
+    }
+
+    if (volumeCount == 0)
+    {
+        PalPrintToConsole(MSG_ERR_GETSTATUS_0002, PROGRAM_NAME_ERR);
+        return SUCCESS;
+    }
+
+    PalPrintToConsole(MSG_INFO_GETSTATUS_0001, Argv[1]);
+
+    U32 result = SUCCESS;
+    for (U32 i = 0; i < volumeCount; i++)
+    {
+        PTR_QEVLIB2_RAID_VOLUME_INFO volume =
+            (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc(sizeof(QEVLIB2_RAID_VOLUME_INFO));
+        if (volume == 0)
+        {
+            PalDebugPrint(2, "%s: no memory for a volume record\n", PROGRAM_NAME_ERR);
+            return FAILURE;
+        }
+
+        U32 size = sizeof(QEVLIB2_RAID_VOLUME_INFO);
+        status = PalMpiGetRaidVolumeInfo(0, i, adapterHandle, TRUE, volume, &size);
+        if (status != ZAM_STATUS_SUCCESS)
+        {
+            PalDebugPrint(3, "%s: volume %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (S32)i,
+                          (U32)status);
+            TraceLastIocStatus();
+            result = FAILURE;
+        }
+        else if (result == SUCCESS)
+        {
+            result = PrintVolumeBlock(PtrControllerInfo, i + 1, volume);
+        }
+        PalMemFree(volume);
+    }
+    return result;
+}
