@@ -81,6 +81,29 @@ struct VolumeMember
     uint8_t raidSetNum = 0;
 };
 
+// A background operation the firmware runs on a volume: its range in
+// blocks, what is left of it, and the clock value it started at. Only the
+// simulated clock moves it (see Background.h).
+enum class Operation : uint8_t { None, BackgroundInit, Resync, ConsistencyCheck, CapacityExpansion };
+
+struct BackgroundOperation
+{
+    Operation kind = Operation::None;
+    uint64_t total = 0;           // blocks
+    uint64_t remaining = 0;       // blocks
+    uint64_t started = 0;         // the clock when it started
+};
+
+// How fast the firmware works through each operation, in blocks per
+// simulated second.
+struct BackgroundRates
+{
+    uint64_t backgroundInit = 0x20000;     // 64 MiB/s of 512-byte blocks
+    uint64_t resync = 0x40000;             // 128 MiB/s
+    uint64_t consistencyCheck = 0x40000;   // 128 MiB/s
+    uint64_t capacityExpansion = 0x10000;  // 32 MiB/s
+};
+
 struct Volume
 {
     uint16_t handle = 0;
@@ -98,6 +121,8 @@ struct Volume
     uint64_t wwid = 0;
     std::vector<VolumeMember> members;
     uint32_t target = 0;          // operating-system target id while exposed
+    bool piEnabled = false;       // made with protection information
+    BackgroundOperation operation;
 };
 
 struct LogEntry
@@ -178,6 +203,7 @@ struct Adapter
     uint32_t genericFlags1 = 0;
     uint32_t oemFlags0 = 0, oemFlags1 = 0;
     uint8_t numPhys = 8;
+    BackgroundRates rates;
 
     // The BIOS image in flash.
     uint32_t biosVersion = 0;
