@@ -10,8 +10,15 @@
  * backslash as \xNN, so a record's exact bytes can be compared; byte
  * arrays are printed as hex digits. The compat request asks the firmware's
  * compatibility query of the first adapter for the given handles.
+ *
+ * A volume whose public record cannot be had (its status needs a RAID
+ * action the firmware may refuse) is still shown: its line gives the
+ * failure, then the configuration part as the library assembles it, and
+ * its members are listed under the handle the library's list holds.
  */
 #include "QevLib2.h"
+#include "QevLib2Discovery.h"
+#include "QevLib2Internal.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -100,29 +107,34 @@ void PrintPhysDiskInfo(const char *PtrKind, U32 Index, ZAM_STATUS Status, const 
     printf("\n");
 }
 
+void PrintVolumeConfig(const QEVLIB2_RAID_VOLUME_CONFIG &Config)
+{
+    printf(" devhandle=0x%04x bus=%u id=%u type=%u pool=%u settings=0x%04x maxlba=%llu"
+           " stripe=%u disks=%u scrub=%u resync=%u inactivestatus=%u",
+           Config.DevHandle, Config.VolumeBus, Config.VolumeId, (unsigned)Config.VolumeType, Config.HotsparePool,
+           Config.VolumeSettings, (unsigned long long)Config.MaxLBA, Config.StripeSize, Config.NumPhysDisks,
+           Config.DataScrubDuration, Config.ResyncRate, (unsigned)Config.InactiveStatus);
+    printf(" members=");
+    for (U32 i = 0; i < Config.NumPhysDisks && i < QEVLIB2_MAX_PHYS_DISKS; i++)
+    {
+        const QEVLIB2_PHYS_DISK_ENTRY &Disk = Config.PhysDisk[i];
+        printf("%s0x%08x/%u/%u/%u", i ? "," : "", Disk.PhysDiskHandle, Disk.PhysDiskNum, Disk.PhysDiskMap,
+               Disk.RAIDSetNum);
+    }
+    PrintText("name", Config.VolumeName, sizeof(Config.VolumeName));
+    PrintHex("guid", Config.VolumeGuid, sizeof(Config.VolumeGuid));
+    printf(" wwid=0x%016llx simulatedraid10=%d supported=0x%02x", (unsigned long long)Config.VolumeWWID,
+           Config.SimulatedRaid10, Config.SupportedPhysDisks);
+}
+
 void PrintVolume(U32 Index, ZAM_STATUS Status, const QEVLIB2_RAID_VOLUME_INFO &Info)
 {
     printf("volume %u status=0x%x", Index, (unsigned)Status);
     if (Status == ZAM_STATUS_SUCCESS)
     {
-        const QEVLIB2_RAID_VOLUME_CONFIG &Config = Info.RaidConfig;
         const QEVLIB2_RAID_VOLUME_STATUS &State = Info.RaidStatus;
-        printf(" handle=0x%08x devhandle=0x%04x bus=%u id=%u type=%u pool=%u settings=0x%04x maxlba=%llu"
-               " stripe=%u disks=%u scrub=%u resync=%u inactivestatus=%u",
-               Info.Handle, Config.DevHandle, Config.VolumeBus, Config.VolumeId, (unsigned)Config.VolumeType,
-               Config.HotsparePool, Config.VolumeSettings, (unsigned long long)Config.MaxLBA, Config.StripeSize,
-               Config.NumPhysDisks, Config.DataScrubDuration, Config.ResyncRate, (unsigned)Config.InactiveStatus);
-        printf(" members=");
-        for (U32 i = 0; i < Config.NumPhysDisks && i < QEVLIB2_MAX_PHYS_DISKS; i++)
-        {
-            const QEVLIB2_PHYS_DISK_ENTRY &Disk = Config.PhysDisk[i];
-            printf("%s0x%08x/%u/%u/%u", i ? "," : "", Disk.PhysDiskHandle, Disk.PhysDiskNum, Disk.PhysDiskMap,
-                   Disk.RAIDSetNum);
-        }
-        PrintText("name", Config.VolumeName, sizeof(Config.VolumeName));
-        PrintHex("guid", Config.VolumeGuid, sizeof(Config.VolumeGuid));
-        printf(" wwid=0x%016llx simulatedraid10=%d supported=0x%02x", (unsigned long long)Config.VolumeWWID,
-               Config.SimulatedRaid10, Config.SupportedPhysDisks);
+        printf(" handle=0x%08x", Info.Handle);
+        PrintVolumeConfig(Info.RaidConfig);
         printf(" state=%u enabled=%d quiesced=%d inactive=%d adjacent=%d offset=%d badblocks=%d bgicomplete=%d"
                " oceallowed=%d notconsistent=%d resync=%d bgi=%d oce=%d cc=%d scrub=%d mdc=%d ucpending=%d"
                " mdcpending=%d bgipending=%d resyncpending=%d total=%llu remaining=%llu",
@@ -136,6 +148,39 @@ void PrintVolume(U32 Index, ZAM_STATUS Status, const QEVLIB2_RAID_VOLUME_INFO &I
                (unsigned long long)State.BlocksRemaining);
     }
     printf("\n");
+}
+
+// The handle of the adapter's Index-th volume, from the library's list.
+QEVLIB2_HANDLE ListedVolumeHandle(QEVLIB2_HANDLE Adapter, U32 Index)
+{
+    for (PTR_ADAPTER_ENTRY PtrAdapter = gPtrLibraryExtension->PtrAdapterList; PtrAdapter;
+         PtrAdapter = PtrAdapter->PtrNext)
+    {
+        if (PtrAdapter->Header.Handle != Adapter)
+        {
+            continue;
+        }
+        PTR_RAID_VOLUME_ENTRY PtrVolume = PtrAdapter->PtrRaidVolumeList;
+        for (U32 i = 0; PtrVolume && i < Index; i++)
+        {
+            PtrVolume = PtrVolume->PtrNext;
+        }
+        return PtrVolume ? PtrVolume->Header.Handle : 0;
+    }
+    return 0;
+}
+
+// A volume whose public record failed: its handle and configuration.
+void PrintVolumeFallback(QEVLIB2_HANDLE VolumeHandle)
+{
+    QEVLIB2_RAID_VOLUME_CONFIG Config;
+    memset(&Config, 0, sizeof(Config));
+    ZAM_STATUS Status = GetRaidVolumeConfig(gPtrLibraryExtension, &VolumeHandle, &Config, sizeof(Config));
+    printf(" handle=0x%08x configstatus=0x%x", VolumeHandle, (unsigned)Status);
+    if (Status == ZAM_STATUS_SUCCESS)
+    {
+        PrintVolumeConfig(Config);
+    }
 }
 
 void PrintAdapter(U32 Index)
@@ -197,12 +242,18 @@ void PrintAdapter(U32 Index)
         memset(&Volume, 0, sizeof(Volume));
         U32 VolumeSize = sizeof(Volume);
         Status = QevLib2GetRaidVolumeInfo(NULL, v, &Handle, TRUE, &Volume, &VolumeSize);
-        PrintVolume(v, Status, Volume);
-        if (Status != ZAM_STATUS_SUCCESS)
-        {
-            continue;
-        }
         QEVLIB2_HANDLE VolumeHandle = Volume.Handle;
+        if (Status == ZAM_STATUS_SUCCESS)
+        {
+            PrintVolume(v, Status, Volume);
+        }
+        else
+        {
+            printf("volume %u status=0x%x", v, (unsigned)Status);
+            VolumeHandle = ListedVolumeHandle(Handle, v);
+            PrintVolumeFallback(VolumeHandle);
+            printf("\n");
+        }
         U32 MemberCount = 0;
         Status = QevLib2GetRaidPhysDiskCount(&VolumeHandle, &MemberCount);
         printf("members %u status=0x%x count=%u\n", v, (unsigned)Status, MemberCount);
