@@ -4,6 +4,8 @@
  */
 #include "keldru.h"
 
+#include "GetCfg.h"
+#include "GetStatus.h"
 #include "Help.h"
 #include "ctlrinfo.h"
 #include "list.h"
@@ -23,6 +25,8 @@ U32 gDebugLevel = 0;
  * ALTBOOTIR, ALTBOOTENCL, ACTIVATE, LOCATE. */
 static const CmndProcTable ValidCmnds[] =
 {
+    { "DISPLAY", CmndGetconfig },
+    { "STATUS",  CmndGetstatus },
     { 0, 0 }
 };
 
