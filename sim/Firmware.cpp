@@ -47,6 +47,8 @@ bool Firmware::Handle(Adapter &adapter, const MpiRequest &request, MpiReply *rep
         return HandleSataPassthrough(model_, adapter, request, reply);
     case MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR:
         return HandleSep(model_, adapter, request, reply);
+    case MPI2_FUNCTION_RAID_ACTION:
+        return HandleRaidAction(model_, adapter, request, reply);
     default:
         SetReplyHeader(request, reply, sizeof(MPI2_DEFAULT_REPLY), MPI2_IOCSTATUS_INVALID_FUNCTION);
         return false;

@@ -22,6 +22,7 @@ bool HandleScsiIo(Model &model, Adapter &adapter, const MpiRequest &request, Mpi
 bool HandleRaidPassthrough(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
 bool HandleSataPassthrough(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
 bool HandleSep(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
+bool HandleRaidAction(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply);
 
 // The BIOS image in the adapter's flash: a PCI expansion ROM that carries
 // the adapter's BIOS version.
