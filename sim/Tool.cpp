@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Background.h"
 #include "Model.h"
 #include "StateFile.h"
 #include "StateJson.h"
@@ -44,9 +45,11 @@ const char kUsage[] =
     "control node and per ioctl.\n"
     "\n"
     "Time: the state carries a simulated clock. Background operations of the\n"
-    "firmware (initialisation, resynchronisation, consistency checks) progress\n"
-    "only when `qevsim advance` moves that clock; running commands never does,\n"
-    "so every run is repeatable.\n"
+    "firmware (initialisation, resynchronisation and rebuild, consistency\n"
+    "checks) progress only when `qevsim advance` moves that clock, each at its\n"
+    "rate in blocks per simulated second (the adapter's `rates`); running\n"
+    "commands never does, so every run is repeatable. An operation that reaches\n"
+    "its end completes during the advance.\n"
     "\n"
     "Concurrent runs against one state take turns: each holds the lock file\n"
     "FILE.lock from its first use of a control node until it exits.\n";
@@ -276,7 +279,7 @@ int Advance(const Options &o)
     {
         Fail(error);
     }
-    model.clock += seconds;
+    qevsim::AdvanceClock(&model, seconds);
     if (!qevsim::SaveState(o.state, model, &error))
     {
         Fail(error);
