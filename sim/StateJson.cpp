@@ -9,6 +9,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "Background.h"
+#include "FaultsJson.h"
 #include "QevLib2DeviceIds.h"
 #include "QevLib2Ioctl.h"
 
@@ -58,6 +60,11 @@ const Name kPhysDiskStates[] = {{"not-configured", 0}, {"not-compatible", 1}, {"
 const Name kOfflineReasons[] = {{"none", 0},         {"missing", 1},         {"failed", 3},
                                 {"initializing", 4}, {"requested", 5},       {"failed-requested", 6},
                                 {"other", 255}};
+const Name kOperations[] = {{"none", unsigned(Operation::None)},
+                            {"background-init", unsigned(Operation::BackgroundInit)},
+                            {"resync", unsigned(Operation::Resync)},
+                            {"consistency-check", unsigned(Operation::ConsistencyCheck)},
+                            {"capacity-expansion", unsigned(Operation::CapacityExpansion)}};
 const Name kIncompatibleReasons[] = {{"none", 0},         {"protocol", 1}, {"block-size", 2},
                                      {"max-lba", 3},      {"sata-extended-command", 4},
                                      {"removable-media", 5}, {"media-type", 6}, {"other", 255}};
@@ -392,6 +399,7 @@ public:
         ReadFirmware();
         ReadSettings();
         ReadRaidLimits();
+        ReadRates();
         ReadEnclosures();
         ReadDisks();
         AllocateDevices();
@@ -507,6 +515,42 @@ private:
         l.maxDrivesRaid10 = r.Num<uint8_t>("maxDrivesRaid10", 10);
         l.defaultMetadataSize = r.Num<uint16_t>("defaultMetadataSize", 512);
         r.Finish();
+    }
+
+    // Blocks per simulated second of each background operation.
+    void ReadRates()
+    {
+        const json *v = o_.Get("rates");
+        json empty = json::object();
+        Obj r(v ? *v : empty, o_.Path("rates"));
+        BackgroundRates &rates = a_.rates;
+        rates.backgroundInit = r.Num<uint64_t>("backgroundInit", rates.backgroundInit);
+        rates.resync = r.Num<uint64_t>("resync", rates.resync);
+        rates.consistencyCheck = r.Num<uint64_t>("consistencyCheck", rates.consistencyCheck);
+        rates.capacityExpansion = r.Num<uint64_t>("capacityExpansion", rates.capacityExpansion);
+        r.Finish();
+    }
+
+    // The background operation running on a volume, over its whole range
+    // unless told otherwise.
+    BackgroundOperation ReadOperation(const json &j, const std::string &path, const Volume &vol)
+    {
+        Obj o(j, path);
+        BackgroundOperation op;
+        op.kind = static_cast<Operation>(o.Enum("kind", kOperations, unsigned(Operation::None),
+                                                unsigned(Operation::CapacityExpansion)));
+        if (op.kind != Operation::None)
+        {
+            op.total = o.Num<uint64_t>("total", vol.maxLba + 1);
+            op.remaining = o.Num<uint64_t>("remaining", op.total);
+            op.started = o.Num<uint64_t>("started", kStartedNow);
+            if (op.remaining > op.total)
+            {
+                throw SchemaError(o.Path("remaining") + ": more than the operation's total");
+            }
+        }
+        o.Finish();
+        return op;
     }
 
     void ReadEnclosures()
@@ -950,6 +994,11 @@ private:
                 disks.push_back(a_.FindDisk(pd.devHandle));
             }
             vol.maxLba = o.Num<uint64_t>("maxLba", LargestMaxLba(a_, vol.type, disks));
+            vol.piEnabled = o.Bool("piEnabled", false);
+            if (const json *op = o.Get("operation"))
+            {
+                vol.operation = ReadOperation(*op, o.Path("operation"), vol);
+            }
             o.Finish();
             a_.volumes.push_back(vol);
         }
@@ -1223,6 +1272,10 @@ ojson AdapterJson(const Adapter &a)
                      {"oemFlags1", Hex(a.oemFlags1, 8)},
                      {"numPhys", a.numPhys}};
     const RaidLimits &l = a.raid;
+    j["rates"] = {{"backgroundInit", a.rates.backgroundInit},
+                  {"resync", a.rates.resync},
+                  {"consistencyCheck", a.rates.consistencyCheck},
+                  {"capacityExpansion", a.rates.capacityExpansion}};
     j["raid"] = {{"capabilities", Hex(l.capabilities, 8)},
                  {"maxVolumes", l.maxVolumes},
                  {"maxGlobalHotSpares", l.maxGlobalHotSpares},
@@ -1315,6 +1368,14 @@ ojson AdapterJson(const Adapter &a)
                         {"wwid", Hex(v.wwid, 16)},
                         {"target", v.target},
                         {"members", members}});
+        vols.back()["piEnabled"] = v.piEnabled;
+        if (v.operation.kind != Operation::None)
+        {
+            vols.back()["operation"] = {{"kind", NameOfO(kOperations, unsigned(v.operation.kind))},
+                                        {"total", v.operation.total},
+                                        {"remaining", v.operation.remaining},
+                                        {"started", v.operation.started}};
+        }
     }
     j["volumes"] = vols;
     ojson spares = ojson::array();
@@ -1396,11 +1457,23 @@ bool ModelFromJson(const json &doc, Model *model, std::string *error)
                 }
             }
         }
+        for (Adapter &a : m.adapters)
+        {
+            ReconcileOperations(&a, m.clock);
+        }
         for (const Adapter &a : m.adapters)
         {
             if (!m.HasNode(a.node))
             {
                 m.nodes.push_back(a.node);
+            }
+        }
+        if (const json *faults = top.Get("faults"))
+        {
+            std::string faultError;
+            if (!FaultsFromJson(*faults, "faults", &m.faults, &faultError))
+            {
+                throw SchemaError(faultError);
             }
         }
         top.Finish();
@@ -1437,6 +1510,7 @@ ojson ModelToJson(const Model &model)
         adapters.push_back(AdapterJson(a));
     }
     j["adapters"] = adapters;
+    j["faults"] = FaultsToJson(model.faults);
     return j;
 }
 
