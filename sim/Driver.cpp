@@ -34,6 +34,13 @@ std::string Hex32(uint32_t value)
     return text;
 }
 
+std::string Hex64(uint64_t value)
+{
+    char text[24];
+    snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
 std::string Hex16(uint32_t value)
 {
     char text[16];
@@ -148,13 +155,14 @@ int Driver::Ioctl(const std::string &node, unsigned long request, uint64_t argum
                   int *error)
 {
     changed_ = false;
+    faultNote_.clear();
     std::string trace = "ioctl " + node;
     int result;
     // The request code is 32 bits wide; anything above is not one of ours.
     if (request > 0xFFFFFFFFul)
     {
         result = -ENOTTY;
-        trace += " UNKNOWN request=" + std::to_string(request);
+        trace += " UNKNOWN request=" + Hex64(request);
     }
     else
     {
@@ -179,6 +187,7 @@ int Driver::Ioctl(const std::string &node, unsigned long request, uint64_t argum
         }
     }
     trace += result == 0 ? " ok" : " fail=" + ErrnoName(-result);
+    trace += faultNote_;
     if (trace_)
     {
         trace_->Line(trace);
@@ -209,6 +218,10 @@ int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memo
     if (!adapter)
     {
         return -ENODEV;
+    }
+    if (int e = faults_.DriverError("IOC_INFO", node, adapter->number, {}, &changed_, &faultNote_))
+    {
+        return -e;
     }
     DRIVER_IOC_INFO out;
     memset(&out, 0, sizeof out);
@@ -256,6 +269,11 @@ int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memo
     if (!adapter)
     {
         return -ENODEV;
+    }
+    if (int e = faults_.DriverError("MAPPING", node, adapter->number, {{"handle", map.DevHandle}}, &changed_,
+                                    &faultNote_))
+    {
+        return -e;
     }
     bool learnAddress = map.Bus == DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
                         map.TargetId == DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
@@ -361,7 +379,13 @@ int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, Us
 
     Pause(model_, FunctionName(request.message[3]));
     MpiReply reply;
-    changed_ = firmware_.Handle(*adapter, request, &reply);
+    int faultError = 0;
+    changed_ = faults_.Handle(firmware_, *adapter, node, request, &reply, &faultError, &faultNote_);
+    if (faultError)
+    {
+        *trace += " " + DescribeRequest(request);
+        return -faultError;
+    }
 
     size_t replyBytes = std::min<size_t>(reply.reply.size(), f.replySize);
     size_t dataBytes = std::min<size_t>(reply.dataIn.size(), f.replyDataSize);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Faults.h"
 #include "Firmware.h"
 #include "Model.h"
 #include "Trace.h"
@@ -18,7 +19,7 @@ namespace qevsim {
 class Driver
 {
 public:
-    Driver(Model &model, Trace *trace) : model_(model), firmware_(model), trace_(trace) {}
+    Driver(Model &model, Trace *trace) : model_(model), firmware_(model), trace_(trace), faults_(model) {}
 
     // One ioctl on an open simulated node. Returns 0, or -1 with *error set
     // to the errno the driver refuses with.
@@ -27,6 +28,9 @@ public:
 
     // Whether the last ioctl changed the model (so the state must be written).
     bool Changed() const { return changed_; }
+
+    // The state's fault rules as this process applies them.
+    FaultEngine &Faults() { return faults_; }
 
 private:
     int IocInfo(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace);
@@ -38,6 +42,8 @@ private:
     Firmware firmware_;
     Trace *trace_;
     bool changed_ = false;
+    FaultEngine faults_;
+    std::string faultNote_;   // " fault=N" when a rule applied to the last ioctl
 };
 
 }  // namespace qevsim

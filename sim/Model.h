@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "FaultRule.h"
+
 namespace qevsim {
 
 enum class Protocol : uint8_t { Sas, Sata };
@@ -254,6 +256,7 @@ struct Model
     std::vector<std::string> nodes;  // control nodes that exist
     std::vector<Adapter> adapters;
     ServiceTimes serviceTimes;
+    std::vector<FaultRule> faults;   // applied in order: the first that applies wins
 
     bool HasNode(const std::string &path) const;
     Adapter *FindAdapter(const std::string &node, uint32_t number);

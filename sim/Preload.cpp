@@ -99,6 +99,18 @@ int SimOpen(const char *path, int flags)
         errno = ENOENT;
         return -1;
     }
+    std::string writeError;
+    int faultError = s.session->OpenFault(path, &writeError);
+    if (!writeError.empty() && !s.writeErrorShown)
+    {
+        s.writeErrorShown = true;
+        Say(writeError);
+    }
+    if (faultError)
+    {
+        errno = faultError;
+        return -1;
+    }
     static OpenFn realOpen = Real<OpenFn>("open");
     int fd = realOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC));
     if (fd < 0)

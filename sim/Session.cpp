@@ -32,6 +32,22 @@ Session::~Session()
     close(lockFd_);
 }
 
+int Session::OpenFault(const std::string &path, std::string *writeError)
+{
+    bool changed = false;
+    std::string note;
+    int error = driver_->Faults().OpenError(path, &changed, &note);
+    if (changed)
+    {
+        SaveState(statePath_, model_, writeError);
+    }
+    if (error)
+    {
+        trace_.Line("open " + path + " fail=" + ErrnoName(error) + note);
+    }
+    return error;
+}
+
 int Session::Ioctl(const std::string &node, unsigned long request, void *argument, int *error,
                    std::string *writeError)
 {

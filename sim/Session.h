@@ -24,6 +24,11 @@ public:
     ~Session();
 
     bool HasNode(const std::string &path) const { return model_.HasNode(path); }
+
+    // The errno the state's fault rules make this open of a node fail
+    // with, or 0. A failing open is traced here. A rule's count that could
+    // not be written back is reported in *writeError.
+    int OpenFault(const std::string &path, std::string *writeError);
     void TraceLine(const std::string &line) { trace_.Line(line); }
 
     // One ioctl from this process. A request that changed the model is

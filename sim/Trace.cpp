@@ -83,8 +83,13 @@ std::string DescribeFields(const MpiRequest &request, const MpiReply &reply)
     {
         auto io = RecordOf<MPI2_SCSI_IO_REQUEST>(m);
         size_t length = std::min<size_t>(io.IoFlags & MPI2_SCSIIO_IOFLAGS_CDB_LENGTH_MASK, sizeof io.CDB);
-        return " handle=" + Hex4(io.DevHandle) + " cdb=" + HexText(io.CDB, length) +
-               " scsi=" + Hex2(QEVSIM_PEEK(reply.reply, MPI2_SCSI_IO_REPLY, SCSIStatus));
+        std::string fields = " handle=" + Hex4(io.DevHandle) + " cdb=" + HexText(io.CDB, length);
+        // A request that failed in the driver has no reply, so no SCSI status.
+        if (!reply.reply.empty())
+        {
+            fields += " scsi=" + Hex2(QEVSIM_PEEK(reply.reply, MPI2_SCSI_IO_REPLY, SCSIStatus));
+        }
+        return fields;
     }
     case MPI2_FUNCTION_SATA_PASSTHROUGH:
     {
@@ -94,11 +99,17 @@ std::string DescribeFields(const MpiRequest &request, const MpiReply &reply)
     case MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR:
     {
         auto sep = RecordOf<MPI2_SEP_REQUEST>(m);
-        return " action=" + Hex2(sep.Action) + " flags=" + Hex2(sep.Flags) +
-               " enclosure=" + std::to_string(sep.EnclosureHandle) + " slot=" + std::to_string(sep.Slot) +
-               " slotstatus=" + Hex8(sep.Action == MPI2_SEP_REQ_ACTION_READ_STATUS
-                                         ? QEVSIM_PEEK(reply.reply, MPI2_SEP_REPLY, SlotStatus)
-                                         : sep.SlotStatus);
+        bool read = sep.Action == MPI2_SEP_REQ_ACTION_READ_STATUS;
+        std::string fields = " action=" + Hex2(sep.Action) + " flags=" + Hex2(sep.Flags) +
+                             " enclosure=" + std::to_string(sep.EnclosureHandle) +
+                             " slot=" + std::to_string(sep.Slot);
+        // A read that failed in the driver answered no status.
+        if (!read || !reply.reply.empty())
+        {
+            fields += " slotstatus=" +
+                      Hex8(read ? QEVSIM_PEEK(reply.reply, MPI2_SEP_REPLY, SlotStatus) : sep.SlotStatus);
+        }
+        return fields;
     }
     case MPI2_FUNCTION_RAID_ACTION:
     {
@@ -182,6 +193,16 @@ std::string DescribeMpi(const MpiRequest &request, const MpiReply &reply)
     text += " status=" + Hex4(QEVSIM_PEEK(reply.reply, MPI2_DEFAULT_REPLY, IOCStatus));
     text += " loginfo=" + Hex8(QEVSIM_PEEK(reply.reply, MPI2_DEFAULT_REPLY, IOCLogInfo));
     return text;
+}
+
+std::string DescribeRequest(const MpiRequest &request)
+{
+    return "function=" + FunctionName(request.message[3]) + DescribeFields(request, MpiReply());
+}
+
+std::string ConfigActionName(unsigned action)
+{
+    return ConfigAction(action);
 }
 
 std::string ErrnoName(int error)

@@ -33,6 +33,13 @@ private:
 // "function=NAME key fields status=0xSSSS loginfo=0xLLLLLLLL".
 std::string DescribeMpi(const MpiRequest &request, const MpiReply &reply);
 
+// The request's fields alone, for a request the driver failed before any
+// reply: "function=NAME key fields".
+std::string DescribeRequest(const MpiRequest &request);
+
+// The trace's name of a CONFIG action (HEADER, READ_CURRENT ...).
+std::string ConfigActionName(unsigned action);
+
 // The trace's name of an MPI function (CONFIG ...), or its code in hexadecimal.
 std::string FunctionName(uint8_t function);
 
