@@ -12,3 +12,4 @@ fi
 STATE=build/demo-controller.json
 ./build/qevsim new default --state "$STATE"
 ./build/qevsim exec --state "$STATE" -- ./build/keldru LIST
+./build/qevsim exec --state "$STATE" -- ./build/keldru 0 DISPLAY
