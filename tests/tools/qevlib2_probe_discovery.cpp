@@ -110,7 +110,7 @@ void PrintPhysDiskInfo(const char *PtrKind, U32 Index, ZAM_STATUS Status, const 
 void PrintVolumeConfig(const QEVLIB2_RAID_VOLUME_CONFIG &Config)
 {
     printf(" devhandle=0x%04x bus=%u id=%u type=%u pool=%u settings=0x%04x maxlba=%llu"
-           " stripe=%u disks=%u scrub=%u resync=%u inactivestatus=%u",
+           " stripe=%u disks=%u scrubduration=%u resyncrate=%u inactivestatus=%u",
            Config.DevHandle, Config.VolumeBus, Config.VolumeId, (unsigned)Config.VolumeType, Config.HotsparePool,
            Config.VolumeSettings, (unsigned long long)Config.MaxLBA, Config.StripeSize, Config.NumPhysDisks,
            Config.DataScrubDuration, Config.ResyncRate, (unsigned)Config.InactiveStatus);
@@ -136,7 +136,7 @@ void PrintVolume(U32 Index, ZAM_STATUS Status, const QEVLIB2_RAID_VOLUME_INFO &I
         printf(" handle=0x%08x", Info.Handle);
         PrintVolumeConfig(Info.RaidConfig);
         printf(" state=%u enabled=%d quiesced=%d inactive=%d adjacent=%d offset=%d badblocks=%d bgicomplete=%d"
-               " oceallowed=%d notconsistent=%d resync=%d bgi=%d oce=%d cc=%d scrub=%d mdc=%d ucpending=%d"
+               " oceallowed=%d notconsistent=%d resyncing=%d bgi=%d oce=%d cc=%d scruballowed=%d mdc=%d ucpending=%d"
                " mdcpending=%d bgipending=%d resyncpending=%d total=%llu remaining=%llu",
                (unsigned)State.VolumeState, State.VolumeEnabled, State.VolumeQuiesced, State.VolumeInactive,
                State.RAID1EAdjacentMirroring, State.RAID1EOffsetMirroring, State.BadBlockTableFull,
