@@ -353,7 +353,7 @@ void ReadRule(const json &j, const std::string &path, FaultRule *rule)
             }
             if (!offered)
             {
-                throw RuleError(p + ": not a field of a " + r.kind + " request");
+                throw RuleError(p + ": " + r.kind + " requests have no such field");
             }
             uint64_t value = key == "action" && r.kind == "CONFIG" ? ConfigAction(v, p) : Number(v, p, spec->max);
             r.fields.emplace_back(key, value);
@@ -362,7 +362,7 @@ void ReadRule(const json &j, const std::string &path, FaultRule *rule)
         {
             if (!scsi)
             {
-                throw RuleError(p + ": not a field of a " + r.kind + " request");
+                throw RuleError(p + ": " + r.kind + " requests have no such field");
             }
             r.cdb = HexText(v, p, 32);
         }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Background.h"
+#include "FaultTool.h"
 #include "Model.h"
 #include "StateFile.h"
 #include "StateJson.h"
@@ -37,6 +38,12 @@ const char kUsage[] =
     "                                       exit status pass through\n"
     "  qevsim show --state FILE             print the whole state\n"
     "  qevsim advance SECONDS --state FILE  move the simulated clock forward\n"
+    "  qevsim fault add RULE --state FILE   add a fault rule: one JSON object, or\n"
+    "                                       FIELD=VALUE words (kind=CONFIG pageType=9\n"
+    "                                       pageNumber=10 iocStatus=0x8022 logInfo=0x1)\n"
+    "  qevsim fault list --state FILE       the fault rules, one line each with its index\n"
+    "  qevsim fault clear [INDEX...] --state FILE\n"
+    "                                       remove the given fault rules, or all\n"
     "  qevsim presets                       list the presets, one line each\n"
     "  qevsim --help                        this text\n"
     "\n"
@@ -492,6 +499,16 @@ int main(int argc, char **argv)
     if (command == "advance")
     {
         return Advance(o);
+    }
+    if (command == "fault")
+    {
+        NeedState(o);
+        std::string error;
+        if (qevsim::FaultCommand(o.state, o.words, stdout, &error) != 0)
+        {
+            Fail(error);
+        }
+        return 0;
     }
     if (command == "presets")
     {
