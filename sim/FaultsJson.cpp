@@ -399,7 +399,7 @@ void ReadRule(const json &j, const std::string &path, FaultRule *rule)
         else if (!mpi && (key == "iocStatus" || key == "logInfo" || key == "scsiStatus" || key == "sense" ||
                           key == "replyBytes" || key == "dataBytes" || key == "set"))
         {
-            throw RuleError(p + ": a " + r.kind + " rule can only fail with an errno");
+            throw RuleError(p + ": " + r.kind + " rules can only fail with an errno");
         }
         else if (key == "iocStatus")
         {
