@@ -515,6 +515,76 @@ TEST(QevLib2Records, VolumesMembersAndHotSparesHoldTheConfiguration)
     }
 }
 
+// Volume status: the state and every flag of RAID Volume page 0, and the
+// progress of the background operation from the RAID action's indicator.
+struct StatusCase
+{
+    const char *type;
+    const char *state;
+    unsigned mpiState;
+    unsigned statusFlags;
+    const char *operation;           // the background operation the flags announce
+    unsigned long long total, remaining;
+    unsigned inactiveStatus;
+};
+
+const std::vector<StatusCase> kStatuses = {
+    { "RAID1E", "initializing", 2, 0x00080031, "consistency-check", 1000000, 250000, 0 },
+    { "RAID1", "optimal", 5, 0x02A4004B, "capacity-expansion", 500000, 125000, 0 },
+    { "RAID0", "online", 3, 0x01510081, "resync", 700000, 700000, 0 },
+    { "RAID1", "optimal", 5, 0x00020024, "background-init", 600000, 599999, 2 },
+};
+
+// Each field of the record and the flag bit it shows.
+const std::vector<std::pair<const char *, unsigned>> kStatusBits = {
+    { "enabled", 0x00000001 },      { "quiesced", 0x00000002 },     { "inactive", 0x00000004 },
+    { "badblocks", 0x00000008 },    { "adjacent", 0x00000010 },     { "bgicomplete", 0x00000020 },
+    { "oceallowed", 0x00000040 },   { "notconsistent", 0x00000080 }, { "resyncing", 0x00010000 },
+    { "bgi", 0x00020000 },          { "oce", 0x00040000 },          { "cc", 0x00080000 },
+    { "scruballowed", 0x00100000 }, { "mdc", 0x00200000 },          { "ucpending", 0x00400000 },
+    { "mdcpending", 0x00800000 },   { "bgipending", 0x01000000 },   { "resyncpending", 0x02000000 },
+};
+
+TEST(QevLib2Records, VolumeStatusShowsEveryFlagAndTheProgress)
+{
+    std::string volumes;
+    unsigned slot = 0;
+    for (const StatusCase &c : kStatuses)
+    {
+        std::string members = "\"1:" + std::to_string(slot) + "\", \"1:" + std::to_string(slot + 1) + "\"";
+        slot += 2;
+        volumes += std::string(volumes.empty() ? "" : ",\n") + "{ \"type\": \"" + c.type + "\", \"state\": \"" +
+                   c.state + "\", \"statusFlags\": " + std::to_string(c.statusFlags) +
+                   ", \"inactiveStatus\": " + std::to_string(c.inactiveStatus) +
+                   ", \"maxLba\": " + std::to_string(c.total - 1) + ", \"operation\": { \"kind\": \"" +
+                   c.operation + "\", \"total\": " + std::to_string(c.total) + ", \"remaining\": " +
+                   std::to_string(c.remaining) + " }, \"members\": [ " + members + " ] }";
+    }
+    SimController controller = SimController::FromJson(
+        R"({ "adapters": [ { "raid": { "maxVolumes": 4, "minDrivesRaid1E": 2 },
+             "enclosures": [ { "handle": 1, "slots": 12, "processor": false } ], "disks": 8,
+             "volumes": [ )" + volumes + " ] } ] }");
+    Discovery d = Discover(controller);
+    ASSERT_EQ(d.volumes.size(), kStatuses.size()) << d.result.run.out;
+    for (size_t i = 0; i < kStatuses.size(); i++)
+    {
+        const StatusCase &c = kStatuses[i];
+        std::vector<std::pair<std::string, std::string>> fields = {
+            { "status", "0x0" },
+            { "state", std::to_string(c.mpiState) },
+            // Offset mirroring is whatever adjacent mirroring is not.
+            { "offset", c.statusFlags & 0x10 ? "0" : "1" },
+            { "total", std::to_string(c.total) },
+            { "remaining", std::to_string(c.remaining) },
+        };
+        for (const auto &bit : kStatusBits)
+        {
+            fields.emplace_back(bit.first, c.statusFlags & bit.second ? "1" : "0");
+        }
+        ExpectFields(d.volumes[i], fields, "volume " + std::to_string(i));
+    }
+}
+
 // Two adapters: both are numbered before any object, and the second
 // adapter's objects follow all of the first adapter's.
 TEST(QevLib2Records, HandlesFollowAdaptersThenEachAdaptersObjects)
