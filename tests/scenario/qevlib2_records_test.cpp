@@ -190,6 +190,89 @@ TEST(QevLib2Records, DevicesHoldWhatTheirPagesAndCommandsReport)
     }
 }
 
+// The identifier of VPD page 0x83. A SAS disk's page holds the logical
+// unit's NAA designator (bytes 4-15: code set, association and type,
+// length 8, the name), then the target port's (bytes 16-27, association
+// 1). Fault rules rewrite bytes of the page as the disk returns it.
+struct DesignatorCase
+{
+    const char *name;
+    std::vector<std::pair<unsigned, unsigned>> bytes;   // offset, new value
+    bool chosePort;          // the second designator, else the unit's
+    unsigned codeSet;
+    bool none;               // no identifier at all
+};
+
+const std::vector<DesignatorCase> kDesignators = {
+    { "UnitNaa", {}, false, 1, false },
+    // The unit's designator is EUI-64 now; the NAA one after it belongs
+    // to the target port and is passed over.
+    { "PortNaaIsPassedOver", { { 5, 0x02 } }, false, 1, false },
+    // A T10 designator, then an NAA one of the unit (code set 2).
+    { "NaaOverAnEarlierT10", { { 5, 0x01 }, { 16, 0x62 }, { 17, 0x83 } }, true, 2, false },
+    // A T10 designator, then an EUI-64 one of the unit.
+    { "Eui64OverT10", { { 5, 0x01 }, { 16, 0x62 }, { 17, 0x82 } }, true, 2, false },
+    // Type 7 has the bits of NAA and is taken at once.
+    { "TypeIsTestedByItsBits", { { 5, 0x07 }, { 17, 0x83 } }, false, 1, false },
+    // A page length of 251 fits the 255 bytes read, 252 does not.
+    { "PageOf251Bytes", { { 3, 0xFB } }, false, 1, false },
+    { "PageOf252Bytes", { { 3, 0xFC } }, false, 1, true },
+};
+
+TEST(QevLib2Records, IdentifierFollowsTheDesignatorRules)
+{
+    std::string disks, faults;
+    for (size_t i = 0; i < kDesignators.size(); i++)
+    {
+        const unsigned handle = 0x40 + static_cast<unsigned>(i);
+        disks += std::string(i ? ",\n" : "") + "{ \"handle\": " + std::to_string(handle) + ", \"slot\": " +
+                 std::to_string(i) + ", \"sasAddress\": \"" + Hex(0x5f1e7a0000000000ull + handle, 16) +
+                 "\", \"deviceId\": \"" + Hex(0x6f1e7d0000000000ull + handle, 16) + "\" }";
+        if (kDesignators[i].bytes.empty())
+        {
+            continue;
+        }
+        std::string set;
+        for (const auto &b : kDesignators[i].bytes)
+        {
+            set += std::string(set.empty() ? "" : ", ") + "{ \"buffer\": \"data\", \"offset\": " +
+                   std::to_string(b.first) + ", \"value\": " + std::to_string(b.second) + " }";
+        }
+        faults += std::string(faults.empty() ? "" : ",\n") + "{ \"kind\": \"SCSI_IO\", \"handle\": " +
+                  std::to_string(handle) + ", \"cdb\": \"12018300\", \"scope\": \"process\", \"set\": [ " + set +
+                  " ] }";
+    }
+    SimController controller = SimController::FromJson(
+        R"({ "adapters": [ { "firmware": { "ir": false },
+             "enclosures": [ { "handle": 1, "slots": 8, "processor": false } ],
+             "disks": [ )" + disks + " ] } ],\n \"faults\": [ " + faults + " ] }");
+    Discovery d = Discover(controller);
+    ASSERT_EQ(d.devices.size(), kDesignators.size()) << d.result.run.out;
+    for (size_t i = 0; i < kDesignators.size(); i++)
+    {
+        const DesignatorCase &c = kDesignators[i];
+        const unsigned handle = 0x40 + static_cast<unsigned>(i);
+        const unsigned long long chosen = c.chosePort ? 0x5f1e7a0000000000ull + handle : 0x6f1e7d0000000000ull + handle;
+        ExpectFields(d.devices[i],
+                     { { "devhandle", Hex(handle, 4) },
+                       { "guid", c.none ? "" : Hex(chosen, 16).substr(2) },
+                       { "guidlength", c.none ? "0" : "8" },
+                       { "codeset", c.none ? "0" : std::to_string(c.codeSet) } },
+                     c.name);
+        // The page was read once, and rewritten when the case says so.
+        std::vector<std::string> reads;
+        for (const std::string &line : TraceLines(d.result.trace))
+        {
+            if (line.find("function=SCSI_IO handle=" + Hex(handle, 4) + " cdb=12018300ff00 ") != std::string::npos)
+            {
+                reads.push_back(line);
+            }
+        }
+        ASSERT_EQ(reads.size(), 1u) << c.name;
+        EXPECT_EQ(reads[0].find(" fault=") != std::string::npos, !c.bytes.empty()) << reads[0];
+    }
+}
+
 // ---------------------------------------------------------------------
 // Volumes, members and hot spares on an adapter with integrated RAID that
 // presents RAID1E volumes as RAID10.
