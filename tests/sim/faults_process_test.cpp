@@ -1,0 +1,322 @@
+// Fault rules as programs meet them: through the preload library and the
+// real ioctl path, counted across processes, managed with `qevsim fault`,
+// and the failures keldru's reports must survive or name.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QevLib2Ioctl.h"
+#include "process.h"
+
+#if defined(QEVSIM_BIN) && defined(QEVSIM_CLIENT) && defined(QEVSIM_PRELOAD)
+
+namespace {
+
+std::vector<std::string> Lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+const std::string kNode = QEVLIB2_NODE_QEV3CTL;
+
+class FaultProcess : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir_ = MakeTempDir("qevsim-faults");
+        state_ = dir_ + "/state.json";
+        trace_ = dir_ + "/trace.log";
+    }
+
+    void New(const std::string &topology)
+    {
+        std::string path = dir_ + "/topology.json";
+        FILE *f = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        fputs(topology.c_str(), f);
+        fclose(f);
+        ProcessResult r = RunProcess({QEVSIM_BIN, "new", "--from", path, "--state", state_});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+
+    ProcessResult Tool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), QEVSIM_BIN);
+        args.insert(args.end(), {"--state", state_});
+        return RunProcess(args);
+    }
+
+    ProcessResult Run(const std::vector<std::string> &program)
+    {
+        remove(trace_.c_str());
+        std::vector<std::string> argv = {QEVSIM_BIN, "exec", "--state", state_, "--trace", trace_, "--"};
+        argv.insert(argv.end(), program.begin(), program.end());
+        return RunProcess(argv);
+    }
+
+    ProcessResult Client(const std::vector<std::string> &steps)
+    {
+        std::vector<std::string> program = {QEVSIM_CLIENT};
+        program.insert(program.end(), steps.begin(), steps.end());
+        return Run(program);
+    }
+
+    std::vector<std::string> Trace() { return Lines(ReadFile(trace_)); }
+
+    std::string dir_, state_, trace_;
+};
+
+const char kDefaultAdapter[] = R"({"adapters": [{"disks": 4, "volumes": [{"members": ["1:0", "1:1"]}],
+                                   "hotSpares": ["1:2"]}], "faults": [)";
+
+TEST_F(FaultProcess, OpenFailsThroughThePreloadLibrary)
+{
+    New(std::string(kDefaultAdapter) + R"({"kind": "open", "node": "/dev/qev3ctl", "from": 2, "errno": "EACCES"}]})");
+    ProcessResult r = Client({"info", kNode, "0", "info", kNode, "0", "probe", QEVLIB2_NODE_QEV2CTL});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = Lines(r.out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].rfind("info rc=0 ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1], "info open errno=EACCES");
+    EXPECT_EQ(out[2], "probe open errno=ENOENT") << "a node the state lacks is still missing";
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"open " + kNode, "ioctl " + kNode + " IOC_INFO adapter=0 ok",
+                                                  "close " + kNode, "open " + kNode + " fail=EACCES fault=0",
+                                                  "open /dev/qev2ctl fail=ENOENT"}));
+}
+
+TEST_F(FaultProcess, IoctlFaultsReachTheProgram)
+{
+    New(std::string(kDefaultAdapter) +
+        R"({"kind": "CONFIG", "pageType": 9, "pageNumber": 10, "action": "HEADER", "iocStatus": "0x8022",
+            "logInfo": "0x31170000"},
+           {"kind": "MAPPING", "handle": "0x000a", "errno": "ENOMEM"}]})");
+    // A CONFIG header request for Manufacturing page 10, and the mapping query.
+    const std::string header = "000000040000000000000000000000000000000000000a0900000000";
+    ProcessResult r = Client({"mpi", kNode, "0", header, "reply=24", "layout=32", "map", kNode, "0", "0x000a"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = Lines(r.out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].rfind("mpi rc=0 reply=000006040000000000000000000022800000173100000a09", 0), 0u) << out[0];
+    EXPECT_EQ(out[1], "map rc=-1 errno=ENOMEM");
+    std::vector<std::string> trace = Trace();
+    ASSERT_EQ(trace.size(), 6u);
+    EXPECT_EQ(trace[1], "ioctl " + kNode + " MPI32 adapter=0 function=CONFIG action=HEADER type=0x09 number=10 "
+                                           "ext=0x00 address=0x00000000 status=0x8022 loginfo=0x31170000 reply=24 "
+                                           "out=0 in=0 sense=0 ok fault=0");
+    EXPECT_EQ(trace[4], "ioctl " + kNode + " MAPPING adapter=0 handle=0x000a bus=0xffffffff target=0xffffffff "
+                                           "fail=ENOMEM fault=1");
+}
+
+// A rule's window over runs: counted in the state it carries from one
+// process to the next; counted per process it starts anew in each.
+struct CountCase
+{
+    const char *scope;
+    const char *expected;   // per process, per request: F failed, o answered
+};
+
+class FaultCounting : public FaultProcess, public testing::WithParamInterface<CountCase>
+{
+};
+
+TEST_P(FaultCounting, AcrossProcesses)
+{
+    New(std::string(kDefaultAdapter) + R"({"kind": "IOC_INFO", "from": 2, "count": 2, "scope": ")" +
+        GetParam().scope + R"(", "errno": "EIO"}]})");
+    std::string pattern;
+    for (int run = 0; run < 3; run++)
+    {
+        ProcessResult r = Client({"info", kNode, "0", "info", kNode, "0"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const std::string &line : Lines(r.out))
+        {
+            pattern += line.find("errno=EIO") != std::string::npos ? 'F' : 'o';
+        }
+        pattern += ' ';
+    }
+    EXPECT_EQ(pattern, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scopes, FaultCounting,
+                         testing::Values(CountCase{"state", "oF Fo oo "}, CountCase{"process", "oF oF oF "}));
+
+TEST_F(FaultProcess, ToolAddsListsAndClearsRules)
+{
+    New(R"({"adapters": [{}]})");
+    ProcessResult r = Tool({"fault", "add", R"({"kind": "open", "from": 2, "errno": "EACCES"})"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Tool({"fault", "add", "kind=SCSI_IO", "opcode=0x12", "count=1", "scsiStatus=2",
+              R"(sense={"key": 6, "asc": "0x29", "format": "descriptor"})", "note=unit attention once"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Tool({"fault", "add", "kind=CONFIG", "pageType=0x0f", "extType=0x15", "address=1", "iocStatus=0x0004"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Tool({"fault", "list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out),
+              (std::vector<std::string>{
+                  R"(0 {"kind":"open","from":2,"scope":"state","seen":0,"errno":"EACCES"})",
+                  R"(1 {"kind":"SCSI_IO","opcode":"0x12","from":1,"count":1,"scope":"state","seen":0,)"
+                  R"("scsiStatus":"0x02","sense":"7206290000000000","note":"unit attention once"})",
+                  R"(2 {"kind":"CONFIG","pageType":"0x0f","extType":"0x15","address":"0x00000001","from":1,)"
+                  R"("scope":"state","seen":0,"iocStatus":"0x0004","logInfo":"0x00000000"})"}));
+
+    r = Tool({"fault", "clear", "0", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Tool({"fault", "list"});
+    ASSERT_EQ(Lines(r.out).size(), 1u);
+    EXPECT_EQ(r.out.rfind("0 {\"kind\":\"SCSI_IO\"", 0), 0u) << r.out;
+    r = Tool({"fault", "clear"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Tool({"fault", "list"}).out, "");
+}
+
+struct ToolRefusal
+{
+    std::vector<std::string> args;
+    const char *error;
+};
+
+TEST_F(FaultProcess, ToolRefusesWhatItCannotDo)
+{
+    New(R"({"adapters": [{}], "faults": [{"kind": "open", "errno": "EIO"}]})");
+    const ToolRefusal cases[] = {
+        {{"fault", "add", "kind=CONFIG", "pageType=0x100", "errno=EIO"},
+         "qevsim: faults[1].pageType: value out of range (at most 255)\n"},
+        {{"fault", "add", "kind=CONFIG", "errno=EIO", "iocStatus=1"},
+         "qevsim: faults[1].errno: a failing ioctl carries no reply; give an errno or reply effects, not both\n"},
+        {{"fault", "add", "kind"}, "qevsim: fault add: \"kind\" is not FIELD=VALUE\n"},
+        {{"fault", "add", "{\"kind\": "}, "qevsim: fault add: the rule is not valid JSON\n"},
+        {{"fault", "clear", "1"}, "qevsim: fault clear: \"1\" is not the index of a rule (there are 1)\n"},
+        {{"fault", "reset"}, "qevsim: fault needs add, list or clear (see qevsim --help)\n"},
+    };
+    for (const ToolRefusal &c : cases)
+    {
+        ProcessResult r = Tool(c.args);
+        EXPECT_EQ(r.status, 2) << c.error;
+        EXPECT_EQ(r.err, c.error);
+    }
+    ProcessResult r = Tool({"fault", "list"});
+    EXPECT_EQ(Lines(r.out).size(), 1u) << "a refused request leaves the rules as they were";
+}
+
+#if defined(KELDRU_BIN)
+
+// keldru's reports over a controller whose firmware fails one request:
+// what is printed before the failure stays, the command fails, nothing
+// after it is printed. `lines` must appear in this order; `absent` not at all.
+struct ReportCase
+{
+    const char *name;
+    const char *rule;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> lines;
+    std::vector<std::string> absent;
+};
+
+class KeldruUnderFault : public FaultProcess, public testing::WithParamInterface<ReportCase>
+{
+};
+
+void PrintTo(const ReportCase &c, std::ostream *os)
+{
+    *os << c.rule;
+}
+
+const std::string kDisplayFailed = "KELDRU: Error executing command DISPLAY.";
+const std::string kPhysicalSection = "Physical device information";
+
+TEST_P(KeldruUnderFault, Report)
+{
+    const ReportCase &c = GetParam();
+    New(std::string(R"({"adapters": [{"disks": 4, "volumes": [{"name": "system", "members": ["1:0", "1:1"]}],
+                         "hotSpares": ["1:2"]}], "faults": [)") + c.rule + "]}");
+    ProcessResult r = Run([&] {
+        std::vector<std::string> argv = {KELDRU_BIN};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        return argv;
+    }());
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> out = Lines(r.out);
+    size_t at = 0;
+    for (const std::string &line : c.lines)
+    {
+        while (at < out.size() && out[at] != line)
+        {
+            at++;
+        }
+        EXPECT_LT(at, out.size()) << "missing, or out of order: " << line << "\n" << r.out;
+    }
+    for (const std::string &line : c.absent)
+    {
+        EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    EXPECT_NE(ReadFile(trace_).find(" fault=0"), std::string::npos) << "the rule never applied";
+}
+
+const ReportCase kReports[] = {
+    {"NodeOpenFailsAfterTheProbe", R"({"kind": "open", "from": 2, "errno": "EACCES"})", {"LIST"}, 1,
+     {"KELDRU: Discovery Error."}, {"Utility Completed"}},
+    {"HotSparePageUnreadable",
+     R"({"kind": "CONFIG", "pageType": "0x0a", "pageNumber": 0, "address": "0x10000002", "iocStatus": "0x0022"})",
+     {"LIST"}, 1, {"KELDRU: QEVLib2 Error 258"}, {"Utility Completed"}},
+    {"VolumeRecordUnreadable", R"({"kind": "RAID_ACTION", "action": 1, "iocStatus": "0x0003"})", {"0", "DISPLAY"}, 1,
+     {"IR Volume information", "IR volume 1", kDisplayFailed}, {kPhysicalSection, "Volume ID"}},
+    {"ManufacturingPage10Unreadable",
+     R"({"kind": "CONFIG", "pageType": 9, "pageNumber": 10, "action": "READ_CURRENT", "iocStatus": "0x8022",
+         "logInfo": "0x12345678"})",
+     {"0", "DISPLAY"}, 1, {"Controller information", "IR volume 1", kDisplayFailed}, {kPhysicalSection}},
+    {"EnclosureWalkEndsOnAnotherStatus",
+     R"({"kind": "CONFIG", "pageType": "0x0f", "extType": "0x15", "address": "0x00000001", "iocStatus": "0x0004"})",
+     {"0", "DISPLAY"}, 1,
+     {"Enclosure information", "  Enclosure#                              : 1",
+      "  StartSlot                               : 0", kDisplayFailed},
+     {"KELDRU: Command DISPLAY Completed Successfully."}},
+    {"UnitAttentionOnceIsRetried",
+     R"({"kind": "SCSI_IO", "opcode": "0x12", "handle": "0x000d", "count": 1, "scsiStatus": 2,
+         "sense": {"key": 6, "asc": "0x29"}})",
+     {"0", "DISPLAY"}, 0,
+     {kPhysicalSection, "  Slot #                                  : 3", "KELDRU: Command DISPLAY Completed Successfully."},
+     {kDisplayFailed}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, KeldruUnderFault, testing::ValuesIn(kReports),
+                         [](const testing::TestParamInfo<ReportCase> &info) { return info.param.name; });
+
+TEST_F(FaultProcess, UnitAttentionCostsOneMoreAttempt)
+{
+    New(std::string(kDefaultAdapter) +
+        R"({"kind": "SCSI_IO", "opcode": "0x12", "handle": "0x000d", "count": 1, "scsiStatus": 2,
+            "sense": {"key": 6, "asc": "0x29", "format": "descriptor"}}]})");
+    ProcessResult r = Run({KELDRU_BIN, "LIST"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> inquiries;
+    for (const std::string &line : Trace())
+    {
+        if (line.find("function=SCSI_IO handle=0x000d cdb=12000000ff00 ") != std::string::npos)
+        {
+            inquiries.push_back(line.substr(line.find("scsi=")));
+        }
+    }
+    ASSERT_EQ(inquiries.size(), 2u);
+    EXPECT_EQ(inquiries[0].rfind("scsi=0x02 status=0x0000", 0), 0u) << inquiries[0];
+    EXPECT_NE(inquiries[0].find(" fault=0"), std::string::npos);
+    EXPECT_EQ(inquiries[1].rfind("scsi=0x00 status=0x0045", 0), 0u) << inquiries[1];
+}
+
+#endif  // KELDRU_BIN
+
+}  // namespace
+
+#endif
