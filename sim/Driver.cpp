@@ -20,7 +20,9 @@ constexpr uint32_t kMaxMessageBytes = 128;
 // The largest buffer the driver maps for one request.
 constexpr uint32_t kMaxTransferBytes = 16u << 20;
 
-constexpr uint32_t kBus = 0;
+// A device's operating-system address in the model is bus × 256 + target.
+uint32_t BusOf(uint32_t address) { return address >> 8; }
+uint32_t TargetOf(uint32_t address) { return address & 0xFF; }
 
 std::string AdapterField(uint32_t number)
 {
@@ -65,21 +67,21 @@ bool AddressOf(const Adapter &adapter, uint16_t handle, uint32_t *bus, uint32_t 
     if (const Disk *disk = adapter.FindDisk(handle))
     {
         bool exposed = adapter.IsExposed(*disk);
-        *bus = exposed ? kBus : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
-        *target = exposed ? disk->target : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        *bus = exposed ? BusOf(disk->target) : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        *target = exposed ? TargetOf(disk->target) : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
         return true;
     }
     if (const Enclosure *enc = adapter.FindProcessor(handle))
     {
-        *bus = kBus;
-        *target = enc->processorTarget;
+        *bus = BusOf(enc->processorTarget);
+        *target = TargetOf(enc->processorTarget);
         return true;
     }
     if (const Volume *volume = adapter.FindVolume(handle))
     {
         bool exposed = Adapter::IsVolumeExposed(*volume);
-        *bus = exposed ? kBus : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
-        *target = exposed ? volume->target : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        *bus = exposed ? BusOf(volume->target) : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        *target = exposed ? TargetOf(volume->target) : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
         return true;
     }
     return false;
@@ -87,13 +89,14 @@ bool AddressOf(const Adapter &adapter, uint16_t handle, uint32_t *bus, uint32_t 
 
 bool HandleAt(const Adapter &adapter, uint32_t bus, uint32_t target, uint16_t *handle)
 {
-    if (bus != kBus)
+    if (bus > 0xFF || target > 0xFF)
     {
         return false;
     }
+    uint32_t address = bus << 8 | target;
     for (const Disk &disk : adapter.disks)
     {
-        if (disk.target == target && adapter.IsExposed(disk))
+        if (disk.target == address && adapter.IsExposed(disk))
         {
             *handle = disk.handle;
             return true;
@@ -101,7 +104,7 @@ bool HandleAt(const Adapter &adapter, uint32_t bus, uint32_t target, uint16_t *h
     }
     for (const Enclosure &enc : adapter.enclosures)
     {
-        if (enc.processor && enc.processorTarget == target)
+        if (enc.processor && enc.processorTarget == address)
         {
             *handle = enc.processorHandle;
             return true;
@@ -109,7 +112,7 @@ bool HandleAt(const Adapter &adapter, uint32_t bus, uint32_t target, uint16_t *h
     }
     for (const Volume &volume : adapter.volumes)
     {
-        if (volume.target == target && Adapter::IsVolumeExposed(volume))
+        if (volume.target == address && Adapter::IsVolumeExposed(volume))
         {
             *handle = volume.handle;
             return true;

@@ -36,6 +36,8 @@ constexpr uint64_t kDiskDeviceIdBase = 0x5F1E7D0000000000ull;
 constexpr uint64_t kEnclosureIdBase = 0x5F1E7E0000000000ull;
 constexpr uint64_t kVolumeWwidBase = 0x5F1E7B0000000000ull;
 
+constexpr uint32_t kTargetAddresses = 0x10000;  // 256 buses of 256 targets
+
 constexpr uint32_t kVolumeEnabled = 0x00000001;
 constexpr uint32_t kVolumeInactive = 0x00000004;
 constexpr uint32_t kVolumeInitComplete = 0x00000020;
@@ -1018,14 +1020,16 @@ private:
         }
     }
 
-    // Operating-system targets on bus 0, one per disk, processor and volume.
+    // Operating-system addresses, one per disk, processor and volume:
+    // bus × 256 + target, so bus 0 fills first and a larger topology goes
+    // on to bus 1 and beyond.
     void AllocateTargets()
     {
-        Allocator targets(0, 0x100);
+        Allocator targets(0, kTargetAddresses);
         auto reserve = [&](uint32_t t) {
             if (t != 0xFFFFFFFFu)
             {
-                if (t > 0xFF || targets.Used(t))
+                if (t >= kTargetAddresses || targets.Used(t))
                 {
                     throw SchemaError(o_.Path() + ": target " + std::to_string(t) + " out of range or given twice");
                 }
