@@ -607,13 +607,6 @@ TEST(Display, LargePresetListsEveryDeviceInOrder)
 // limit are listed too.
 TEST(Display, DevicesBeyondTheLimit)
 {
-    const std::string topology = std::string(KELDRU_TEST_DATA) + "/topologies/display_600_devices.json";
-    ProcessResult probe = RunProcess({ QEVSIM_BIN, "new", "--from", topology, "--state",
-                                       MakeTempDir("display-600") + "/state.json" });
-    if (probe.status != 0)
-    {
-        GTEST_SKIP() << "the simulated controller cannot hold this topology yet: " << probe.err;
-    }
     SimController sim = SimController::FromTopology("topologies/display_600_devices.json");
     SimRunResult r = sim.Keldru({ "0", "display" });
     std::string section = SectionOf(r.run.out, "Physical device information");
