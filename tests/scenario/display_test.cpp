@@ -794,6 +794,44 @@ TEST(Display, FruStepFailureEndsTheReport)
     EXPECT_EQ(r.run.status, 1);
 }
 
+// The GUID by its code set: ASCII characters with the blanks left out,
+// and nothing for a code set that is neither binary nor ASCII.
+TEST(Display, GuidByCodeSet)
+{
+    SimController sim = SimController::FromTopology("topologies/display_guid.json");
+    // Disk 0x0009's identifier becomes the ASCII text "AB CD EF", disk
+    // 0x000A's code set 3.
+    AddFault(sim, R"({"kind": "SCSI_IO", "handle": 9, "cdb": "120183", "set": [
+                        {"buffer": "data", "offset": 4, "size": 1, "value": 2},
+                        {"buffer": "data", "offset": 8, "size": 8, "value": "0x4645204443204241"}]})");
+    AddFault(sim, R"({"kind": "SCSI_IO", "handle": 10, "cdb": "120183", "set": [
+                        {"buffer": "data", "offset": 4, "size": 1, "value": 3}]})");
+    SimRunResult r = sim.Keldru({ "0", "display" });
+    std::vector<DeviceBlock> blocks = DeviceBlocks(SectionOf(r.run.out, "Physical device information"));
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].Value("GUID"), "ABCDEF");
+    EXPECT_EQ(blocks[1].Value("GUID"), "");
+    EXPECT_EQ(blocks[2].Value("GUID"), "5f1e7d0000100020");
+    EXPECT_EQ(r.run.status, 0);
+}
+
+// An enclosure processor of the OEM vendor gets an empty line in place of
+// the FRU/CRU line.
+TEST(Display, OemEnclosureProcessorPrintsAnEmptyFruLine)
+{
+    SimController sim = SimController::FromTopology("topologies/display_fru.json");
+    // The processor (device handle 0x0009) answers with a vendor beginning "YORN".
+    AddFault(sim, R"({"kind": "SCSI_IO", "handle": 9, "cdb": "1200", "set": [
+                        {"buffer": "data", "offset": 8, "size": 4, "value": "0x4e524f59"}]})");
+    SimRunResult r = sim.Keldru({ "0", "display", "YORFRU" });
+    std::string section = SectionOf(r.run.out, "Physical device information");
+    std::string processor = section.substr(section.find("\nDevice is a Enclosure services device\n"));
+    EXPECT_NE(processor.find(Field("Model Number", "TW-ENCL-6       ") + "\n" + Field("Firmware Revision", "0100")),
+              std::string::npos)
+        << processor;
+    EXPECT_EQ(r.run.status, 0);
+}
+
 }  // namespace
 
 #endif  // QEVSIM_BIN
