@@ -38,7 +38,7 @@ struct Action
     uint16_t status = 0;     // masked
     uint16_t rawStatus = 0;  // with the log-information flag
     uint32_t logInfo = 0;
-    MPI2_RAID_ACTION_REPLY reply;
+    alignas(8) MPI2_RAID_ACTION_REPLY reply;
 };
 
 Action Act(Rig &rig, U8 action, U16 volume, U8 physDisk, U32 word, const std::vector<uint8_t> &out = {})
@@ -102,7 +102,7 @@ uint16_t DiskAt(const Rig &rig, unsigned slot)
 struct VolumePage
 {
     uint16_t status = 0;
-    MPI2_CONFIG_PAGE_RAID_VOL_0 page;
+    alignas(8) MPI2_CONFIG_PAGE_RAID_VOL_0 page;
     std::vector<MPI2_RAIDVOL0_PHYS_DISK> members;
 };
 
@@ -123,7 +123,7 @@ VolumePage Volume0(Rig &rig, uint16_t handle)
 struct DiskPage
 {
     uint16_t status = 0;
-    MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 page;
+    alignas(8) MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 page;
 };
 
 DiskPage PhysDisk0(Rig &rig, uint8_t number)
@@ -180,11 +180,24 @@ uint64_t Value(const U64 &v)
     return uint64_t(v.High) << 32 | v.Low;
 }
 
-MPI2_RAID_VOL_INDICATOR IndicatorOf(Rig &rig, uint16_t volume)
+// The progress indicator in host order.
+struct Progress
+{
+    uint64_t total = 0, remaining = 0;
+    uint32_t flags = 0, elapsed = 0;
+};
+
+Progress IndicatorOf(Rig &rig, uint16_t volume)
 {
     Action a = Act(rig, MPI2_RAID_ACTION_INDICATOR_STRUCT, volume, 0, 0);
     EXPECT_EQ(a.status, 0);
-    return a.reply.ActionData.RaidVolumeIndicator;
+    const MPI2_RAID_VOL_INDICATOR &i = a.reply.ActionData.RaidVolumeIndicator;
+    Progress p;
+    p.total = Value(i.TotalBlocks);
+    p.remaining = Value(i.BlocksRemaining);
+    p.flags = i.Flags;
+    p.elapsed = i.ElapsedSeconds;
+    return p;
 }
 
 std::string Snapshot(const Rig &rig)
@@ -265,10 +278,10 @@ TEST(SimRaidCreate, NewVolumeAppearsInEveryPageAndItsMembersLeaveTheHost)
     }
 
     // Background initialisation runs over the whole volume.
-    MPI2_RAID_VOL_INDICATOR ind = IndicatorOf(rig, handle);
-    EXPECT_EQ(Value(ind.TotalBlocks), 1951171875u);
-    EXPECT_EQ(Value(ind.BlocksRemaining), 1951171875u);
-    EXPECT_EQ(ind.Flags, MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT);
+    Progress ind = IndicatorOf(rig, handle);
+    EXPECT_EQ(ind.total, 1951171875u);
+    EXPECT_EQ(ind.remaining, 1951171875u);
+    EXPECT_EQ(ind.flags, MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT);
 }
 
 TEST(SimRaidCreate, HandlesStartAt0x0140AndStripingNeedsNoInitialisation)
@@ -281,7 +294,7 @@ TEST(SimRaidCreate, HandlesStartAt0x0140AndStripingNeedsNoInitialisation)
     VolumePage v = Volume0(rig, 0x0140);
     EXPECT_EQ(v.page.VolumeStatusFlags,
               MPI2_RAIDVOL0_STATUS_FLAG_ENABLED | MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT_COMPLETE);
-    EXPECT_EQ(Value(IndicatorOf(rig, 0x0140).TotalBlocks), 0u);
+    EXPECT_EQ(IndicatorOf(rig, 0x0140).total, 0u);
     EXPECT_EQ(v.members.size(), 3u);
     EXPECT_EQ(v.members[0].PhysDiskNum, 0);
 }
@@ -489,7 +502,7 @@ TEST(SimRaidHotSpare, CreatedHotSpareIsFoundByTheWalk)
         {
             break;
         }
-        auto p = qevsim::RecordOf<MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0>(r.page);
+        alignas(8) auto p = qevsim::RecordOf<MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0>(r.page);
         if (p.DevHandle == d3)
         {
             found = true;
@@ -597,15 +610,15 @@ TEST(SimRaidRebuild, MirrorDegradesAndRebuildsOntoTheHotSpare)
     EXPECT_EQ(c.hotSpares, 0u);
 
     const uint64_t total = 1951171875u;
-    MPI2_RAID_VOL_INDICATOR ind = IndicatorOf(rig, 320);
-    EXPECT_EQ(Value(ind.TotalBlocks), total);
-    EXPECT_EQ(Value(ind.BlocksRemaining), total);
-    EXPECT_EQ(ind.Flags, MPI2_RAIDVOL0_STATUS_FLAG_RESYNC_IN_PROGRESS);
+    Progress ind = IndicatorOf(rig, 320);
+    EXPECT_EQ(ind.total, total);
+    EXPECT_EQ(ind.remaining, total);
+    EXPECT_EQ(ind.flags, MPI2_RAIDVOL0_STATUS_FLAG_RESYNC_IN_PROGRESS);
 
     qevsim::AdvanceClock(&rig.model, 1000);
     ind = IndicatorOf(rig, 320);
-    EXPECT_EQ(Value(ind.BlocksRemaining), total - 1000u * 1000000u);
-    EXPECT_EQ(ind.ElapsedSeconds, 1000u);
+    EXPECT_EQ(ind.remaining, total - 1000u * 1000000u);
+    EXPECT_EQ(ind.elapsed, 1000u);
     EXPECT_EQ(Volume0(rig, 320).page.VolumeState, MPI2_RAID_VOL_STATE_DEGRADED);
 
     qevsim::AdvanceClock(&rig.model, 1000);
@@ -613,7 +626,7 @@ TEST(SimRaidRebuild, MirrorDegradesAndRebuildsOntoTheHotSpare)
     EXPECT_EQ(v.page.VolumeState, MPI2_RAID_VOL_STATE_OPTIMAL);
     EXPECT_FALSE(v.page.VolumeStatusFlags & MPI2_RAIDVOL0_STATUS_FLAG_RESYNC_IN_PROGRESS);
     EXPECT_EQ(PhysDisk0(rig, 7).page.PhysDiskState, MPI2_RAID_PD_STATE_OPTIMAL);
-    EXPECT_EQ(Value(IndicatorOf(rig, 320).TotalBlocks), 0u);
+    EXPECT_EQ(IndicatorOf(rig, 320).total, 0u);
 }
 
 TEST(SimRaidRebuild, UnsuitableHotSparesAreLeftAlone)
@@ -669,7 +682,7 @@ TEST(SimRaidRebuild, MemberBroughtBackOnlineIsRebuilt)
     VolumePage v = Volume0(rig, 320);
     EXPECT_EQ(v.page.VolumeState, MPI2_RAID_VOL_STATE_DEGRADED);
     EXPECT_TRUE(v.page.VolumeStatusFlags & MPI2_RAIDVOL0_STATUS_FLAG_RESYNC_IN_PROGRESS);
-    EXPECT_EQ(IndicatorOf(rig, 320).ElapsedSeconds, 0u);
+    EXPECT_EQ(IndicatorOf(rig, 320).elapsed, 0u);
     qevsim::AdvanceClock(&rig.model, 1952);
     EXPECT_EQ(PhysDisk0(rig, 0).page.PhysDiskState, MPI2_RAID_PD_STATE_OPTIMAL);
     EXPECT_EQ(Volume0(rig, 320).page.VolumeState, MPI2_RAID_VOL_STATE_OPTIMAL);
@@ -759,24 +772,24 @@ TEST(SimRaidFunction, ConsistencyCheckProgressesWithTheClock)
         "volumes": [ {"handle": 320, "maxLba": 999, "members": ["1:0", "1:1"]} ] } ]})");
     ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 0x00000002).rawStatus, 0);
     EXPECT_TRUE(Volume0(rig, 320).page.VolumeStatusFlags & MPI2_RAIDVOL0_STATUS_FLAG_CONSISTENCY_CHECK);
-    MPI2_RAID_VOL_INDICATOR ind = IndicatorOf(rig, 320);
-    EXPECT_EQ(Value(ind.TotalBlocks), 1000u);
-    EXPECT_EQ(Value(ind.BlocksRemaining), 1000u);
+    Progress ind = IndicatorOf(rig, 320);
+    EXPECT_EQ(ind.total, 1000u);
+    EXPECT_EQ(ind.remaining, 1000u);
 
     qevsim::AdvanceClock(&rig.model, 750);
     ind = IndicatorOf(rig, 320);
-    EXPECT_EQ(Value(ind.TotalBlocks), 1000u);
-    EXPECT_EQ(Value(ind.BlocksRemaining), 250u);
-    EXPECT_EQ(ind.ElapsedSeconds, 750u);
-    EXPECT_EQ(ind.Flags, MPI2_RAIDVOL0_STATUS_FLAG_CONSISTENCY_CHECK);
+    EXPECT_EQ(ind.total, 1000u);
+    EXPECT_EQ(ind.remaining, 250u);
+    EXPECT_EQ(ind.elapsed, 750u);
+    EXPECT_EQ(ind.flags, MPI2_RAIDVOL0_STATUS_FLAG_CONSISTENCY_CHECK);
 
     qevsim::AdvanceClock(&rig.model, 250);
     VolumePage v = Volume0(rig, 320);
     EXPECT_EQ(v.page.VolumeStatusFlags & MPI2_RAIDVOL0_STATUS_FLAG_CONSISTENCY_CHECK, 0u);
     EXPECT_EQ(v.page.VolumeState, MPI2_RAID_VOL_STATE_OPTIMAL);
     ind = IndicatorOf(rig, 320);
-    EXPECT_EQ(Value(ind.TotalBlocks), 0u);
-    EXPECT_EQ(Value(ind.BlocksRemaining), 0u);
+    EXPECT_EQ(ind.total, 0u);
+    EXPECT_EQ(ind.remaining, 0u);
 
     // A check that is stopped leaves no trace; nothing is left to stop.
     ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 0x00000002).status, 0);
@@ -841,7 +854,7 @@ TEST(SimRaidFunction, StartRefusals)
     // The volume that was never initialised can be.
     Rig rig(kVolumes);
     ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_START_RAID_FUNCTION, 360, 0, 0).status, 0);
-    EXPECT_EQ(IndicatorOf(rig, 360).Flags, MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT);
+    EXPECT_EQ(IndicatorOf(rig, 360).flags, MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT);
     qevsim::AdvanceClock(&rig.model, 1000000);
     EXPECT_TRUE(Volume0(rig, 360).page.VolumeStatusFlags & MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT_COMPLETE);
 }
@@ -936,7 +949,8 @@ TEST(SimRaidCompatibility, VolumeAsSourceAndRefusals)
     Rig rig(R"({"adapters": [ {"disks": [ {"slot": 0}, {"slot": 1}, {"slot": 2}, {"slot": 3, "protocol": "SATA"} ],
         "volumes": [ {"handle": 320, "members": ["1:0", "1:1"]} ] } ]})");
     Action info = Act(rig, MPI2_RAID_ACTION_COMPATIBILITY_CHECK, 0, 0, 0,
-                      CompatData(320, 0, MPI2_RAID_COMPAT_SOURCE_IS_VOLUME_FLAG | MPI2_RAID_COMPAT_REPORT_SOURCE_INFO_FLAG));
+                      CompatData(320, 0,
+                                 MPI2_RAID_COMPAT_SOURCE_IS_VOLUME_FLAG | MPI2_RAID_COMPAT_REPORT_SOURCE_INFO_FLAG));
     ASSERT_EQ(info.status, 0);
     EXPECT_EQ(info.reply.ActionData.RaidCompatibilityResult.GenericAttributes,
               MPI2_RAID_COMPAT_GENATTRIB_SAS_PROTOCOL | MPI2_RAID_COMPAT_GENATTRIB_HARD_DISK);
@@ -994,15 +1008,15 @@ TEST(SimRaidIndicator, StoredOperationsAndInitialisingVolumesReportProgress)
         "volumes": [ {"handle": 320, "maxLba": 999, "members": ["1:0", "1:1"],
                       "operation": {"kind": "consistency-check", "remaining": 400, "started": 40}},
                      {"handle": 321, "state": "initializing", "maxLba": 1999, "members": ["1:2", "1:3"]} ] } ]})");
-    MPI2_RAID_VOL_INDICATOR check = IndicatorOf(rig, 320);
-    EXPECT_EQ(Value(check.TotalBlocks), 1000u);
-    EXPECT_EQ(Value(check.BlocksRemaining), 400u);
-    EXPECT_EQ(check.ElapsedSeconds, 60u);
+    Progress check = IndicatorOf(rig, 320);
+    EXPECT_EQ(check.total, 1000u);
+    EXPECT_EQ(check.remaining, 400u);
+    EXPECT_EQ(check.elapsed, 60u);
     EXPECT_TRUE(Volume0(rig, 320).page.VolumeStatusFlags & MPI2_RAIDVOL0_STATUS_FLAG_CONSISTENCY_CHECK);
-    MPI2_RAID_VOL_INDICATOR init = IndicatorOf(rig, 321);
-    EXPECT_EQ(Value(init.TotalBlocks), 2000u);
-    EXPECT_EQ(Value(init.BlocksRemaining), 2000u);
-    EXPECT_EQ(init.Flags, MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT);
+    Progress init = IndicatorOf(rig, 321);
+    EXPECT_EQ(init.total, 2000u);
+    EXPECT_EQ(init.remaining, 2000u);
+    EXPECT_EQ(init.flags, MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT);
     // Initialisation that completes leaves an optimal volume of optimal members.
     qevsim::AdvanceClock(&rig.model, 1);
     VolumePage v = Volume0(rig, 321);
@@ -1084,12 +1098,12 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
         return qevsim::RecordOf<MPI2_RAID_ACTION_REPLY>(ReplyOf(r.out));
     };
 
-    MPI2_RAID_ACTION_REPLY start = client(ActionMessage(MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2));
+    alignas(8) MPI2_RAID_ACTION_REPLY start = client(ActionMessage(MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2));
     EXPECT_EQ(start.IOCStatus, 0);
     ProcessResult advance = RunProcess({QEVSIM_BIN, "advance", "750", "--state", state});
     ASSERT_EQ(advance.status, 0) << advance.err;
 
-    MPI2_RAID_ACTION_REPLY progress = client(ActionMessage(MPI2_RAID_ACTION_INDICATOR_STRUCT, 320, 0, 0));
+    alignas(8) MPI2_RAID_ACTION_REPLY progress = client(ActionMessage(MPI2_RAID_ACTION_INDICATOR_STRUCT, 320, 0, 0));
     ASSERT_EQ(progress.IOCStatus, 0);
     EXPECT_EQ(Value(progress.ActionData.RaidVolumeIndicator.TotalBlocks), 1000u);
     EXPECT_EQ(Value(progress.ActionData.RaidVolumeIndicator.BlocksRemaining), 250u);
@@ -1100,7 +1114,8 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
     std::string error;
     ASSERT_TRUE(qevsim::ModelFromText(ReadFile(state), &before, &error)) << error;
     uint16_t disk = before.adapters[0].FindDiskAt(1, 2)->handle;
-    MPI2_RAID_ACTION_REPLY spare = client(ActionMessage(MPI2_RAID_ACTION_CREATE_HOT_SPARE, 0, 0, HotSpareWord(disk)));
+    alignas(8) MPI2_RAID_ACTION_REPLY spare =
+        client(ActionMessage(MPI2_RAID_ACTION_CREATE_HOT_SPARE, 0, 0, HotSpareWord(disk)));
     EXPECT_EQ(spare.IOCStatus, 0);
     qevsim::Model after;
     ASSERT_TRUE(qevsim::ModelFromText(ReadFile(state), &after, &error)) << error;
@@ -1113,7 +1128,7 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
 
     // A refused action leaves the file as it was.
     std::string text = ReadFile(state);
-    MPI2_RAID_ACTION_REPLY refused = client(ActionMessage(MPI2_RAID_ACTION_DELETE_VOLUME, 0x0199, 0, 0));
+    alignas(8) MPI2_RAID_ACTION_REPLY refused = client(ActionMessage(MPI2_RAID_ACTION_DELETE_VOLUME, 0x0199, 0, 0));
     EXPECT_EQ(refused.IOCStatus & MPI2_IOCSTATUS_MASK, MPI2_IOCSTATUS_INVALID_FIELD);
     EXPECT_EQ(ReadFile(state), text);
 }
