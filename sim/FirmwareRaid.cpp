@@ -496,7 +496,11 @@ private:
         {
             return Refuse(MPI2_IOCSTATUS_INVALID_FIELD, kUnsupportedType);
         }
-        if (n < minDrives || n > maxDrives)
+        // A RAID10 stripes mirrored pairs; a RAID1E needs pairs too where
+        // Manufacturing page 10 says so.
+        bool pairsOnly = c.VolumeType == MPI2_RAID_VOL_TYPE_RAID10 ||
+                         (c.VolumeType == MPI2_RAID_VOL_TYPE_RAID1E && (a_.genericFlags0 & IOC_MFG10_GF0_R1E_DRIVE_COUNT));
+        if (n < minDrives || n > maxDrives || (pairsOnly && n % 2))
         {
             return Refuse(MPI2_IOCSTATUS_INVALID_FIELD, kMemberCount);
         }

@@ -361,7 +361,14 @@ TEST(SimRaidCreate, RefusalsChangeNothingAndSayWhy)
              return Creation(MPI2_RAID_VOL_TYPE_RAID1, {DiskAt(rig, 3), DiskAt(rig, 9), DiskAt(rig, 6)});
          },
          0, kField, 0x08},
-        {"no such disk", nullptr, [](Rig &rig) { return Creation(MPI2_RAID_VOL_TYPE_RAID1, {DiskAt(rig, 3), 0x0777}); },
+        {"an odd RAID1E where pairs are required",
+         [](qevsim::Adapter &a) { a.genericFlags0 |= IOC_MFG10_GF0_R1E_DRIVE_COUNT; },
+         [](Rig &rig) {
+             return Creation(MPI2_RAID_VOL_TYPE_RAID1E, {DiskAt(rig, 3), DiskAt(rig, 9), DiskAt(rig, 6)});
+         },
+         0, kField, 0x08},
+        {"no such disk", nullptr,
+         [](Rig &rig) { return Creation(MPI2_RAID_VOL_TYPE_RAID1, {DiskAt(rig, 3), 0x0777}); },
          0, kField, 0x04},
         {"one disk twice", nullptr, raid1(3, 3), 0, kField, 0x09},
         {"a member of a volume", nullptr, raid1(3, 0), 0, kState, 0x0A},
