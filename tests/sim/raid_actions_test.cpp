@@ -1140,6 +1140,52 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
     EXPECT_EQ(ReadFile(state), text);
 }
 
+// keldru itself, run against a state the RAID actions and the clock
+// changed: its reports must agree with what the firmware did.
+TEST(SimRaidProcess, KeldruReportsProgressAndRebuilds)
+{
+    std::string dir = MakeTempDir("qevsim-raid-keldru");
+    std::string state = dir + "/state.json";
+    ASSERT_EQ(RunProcess({QEVSIM_BIN, "new", "default", "--state", state}).status, 0);
+    auto client = [&](const std::vector<uint8_t> &message) {
+        ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", state, "--", QEVSIM_CLIENT, "mpi",
+                                      QEVLIB2_NODE_QEV3CTL, "0", Hex(message), "reply=64"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return qevsim::RecordOf<MPI2_RAID_ACTION_REPLY>(ReplyOf(r.out)).IOCStatus;
+    };
+    auto keldru = [&](const std::string &command) {
+        ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", state, "--", KELDRU_BIN, "0", command});
+        EXPECT_EQ(r.status, 0) << command << "\n" << r.out;
+        return r.out;
+    };
+
+    // The default volume (320) is checked at the default rate; a quarter
+    // of its 1,951,171,875 blocks takes 1861 seconds.
+    EXPECT_EQ(client(ActionMessage(MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2)), 0);
+    ASSERT_EQ(RunProcess({QEVSIM_BIN, "advance", "1861", "--state", state}).status, 0);
+    std::string status = keldru("STATUS");
+    EXPECT_NE(status.find("  Current operation                       : Consistency Check\n"), std::string::npos)
+        << status;
+    EXPECT_NE(status.find("  Volume size (in sectors)                : 1951171875\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("  Number of remaining sectors             : 1463321891\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("  Percentage complete                     : 25.00%\n"), std::string::npos) << status;
+
+    // Member 0 (slot 0) goes offline: the hot spare in slot 6 rebuilds in
+    // its place, and slot 0 is a plain disk again.
+    EXPECT_EQ(client(ActionMessage(MPI2_RAID_ACTION_PHYSDISK_OFFLINE, 0, 0, 0)), 0);
+    status = keldru("STATUS");
+    EXPECT_NE(status.find("  Current operation                       : Synchronize\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("  Volume state                            : Degraded\n"), std::string::npos) << status;
+    std::string display = keldru("DISPLAY");
+    EXPECT_NE(display.find("Status of volume                        : Degraded (DGD)"), std::string::npos) << display;
+    EXPECT_NE(display.find("Rebuilding (RBLD)"), std::string::npos) << display;
+
+    ASSERT_EQ(RunProcess({QEVSIM_BIN, "advance", "7444", "--state", state}).status, 0);
+    status = keldru("STATUS");
+    EXPECT_NE(status.find("  Current operation                       : None\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("  Volume state                            : Optimal\n"), std::string::npos) << status;
+}
+
 }  // namespace
 
 #endif
