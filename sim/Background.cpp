@@ -14,11 +14,6 @@ constexpr uint32_t kRunningFlags = MPI2_RAIDVOL0_STATUS_FLAG_RESYNC_IN_PROGRESS 
                                    MPI2_RAIDVOL0_STATUS_FLAG_CAPACITY_EXPANSION |
                                    MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT;
 
-bool Healthy(const PhysDisk *pd)
-{
-    return pd && (pd->state == MPI2_RAID_PD_STATE_OPTIMAL || pd->state == MPI2_RAID_PD_STATE_ONLINE);
-}
-
 // What the firmware does when an operation reaches the volume's end.
 void Complete(Adapter *adapter, Volume *volume)
 {
@@ -78,6 +73,11 @@ uint64_t SaturatingProduct(uint64_t a, uint64_t b)
 }
 
 }  // namespace
+
+bool HoldsData(const PhysDisk *pd)
+{
+    return pd && (pd->state == MPI2_RAID_PD_STATE_OPTIMAL || pd->state == MPI2_RAID_PD_STATE_ONLINE);
+}
 
 uint32_t OperationFlag(Operation kind)
 {
@@ -155,7 +155,7 @@ void UpdateVolumeState(const Adapter &adapter, Volume *volume)
     size_t lacking = 0;
     for (const VolumeMember &m : volume->members)
     {
-        if (!Healthy(adapter.FindPhysDisk(m.physDiskNum)))
+        if (!HoldsData(adapter.FindPhysDisk(m.physDiskNum)))
         {
             lacking++;
         }

@@ -39,6 +39,9 @@ void StopOperation(Volume *volume);
 // Flags carries the running operation's status flag.
 MPI2_RAID_VOL_INDICATOR Indicator(const Volume &volume, uint64_t clock);
 
+// A member that holds the volume's data: online or optimal.
+bool HoldsData(const PhysDisk *pd);
+
 // The volume's state from its members' states: optimal when every member
 // is online or optimal (a volume that is initialising or online stays so),
 // degraded when a redundant volume lacks one member, failed otherwise.

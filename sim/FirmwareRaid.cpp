@@ -81,11 +81,6 @@ bool IsMirrored(uint8_t type)
     return type == MPI2_RAID_VOL_TYPE_RAID1 || type == MPI2_RAID_VOL_TYPE_RAID1E || type == MPI2_RAID_VOL_TYPE_RAID10;
 }
 
-bool Healthy(const PhysDisk *pd)
-{
-    return pd && (pd->state == MPI2_RAID_PD_STATE_OPTIMAL || pd->state == MPI2_RAID_PD_STATE_ONLINE);
-}
-
 bool IsInactive(const Volume &v)
 {
     return v.inactiveStatus != 0 || (v.statusFlags & MPI2_RAIDVOL0_STATUS_FLAG_INACTIVE);
@@ -358,7 +353,7 @@ private:
         {
             const PhysDisk *pd = a_.FindPhysDisk(m.physDiskNum);
             const Disk *member = pd ? a_.FindDisk(pd->devHandle) : nullptr;
-            if (Healthy(pd) && member && !Compatible(a_, *member, *disk))
+            if (HoldsData(pd) && member && !Compatible(a_, *member, *disk))
             {
                 return false;
             }
@@ -709,7 +704,7 @@ private:
             }
             for (const VolumeMember &m : v->members)
             {
-                if (m.physDiskNum != pd->number && !Healthy(a_.FindPhysDisk(m.physDiskNum)))
+                if (m.physDiskNum != pd->number && !HoldsData(a_.FindPhysDisk(m.physDiskNum)))
                 {
                     return Refuse(MPI2_IOCSTATUS_INVALID_STATE, kWouldLoseData);
                 }
@@ -737,10 +732,14 @@ private:
             return Refuse(MPI2_IOCSTATUS_INVALID_STATE, kNotOfflineByRequest);
         }
         pd->offlineReason = 0;
-        if (IsMirrored(v->type))
+        bool othersHoldData = std::any_of(v->members.begin(), v->members.end(), [&](const VolumeMember &m) {
+            return m.physDiskNum != pd->number && HoldsData(a_.FindPhysDisk(m.physDiskNum));
+        });
+        if (IsMirrored(v->type) && othersHoldData)
         {
             // The member's data is stale: it is rebuilt from the others,
-            // the whole volume over.
+            // the whole volume over. With no other member to copy from,
+            // its own data is the volume's and it returns as it is.
             pd->state = MPI2_RAID_PD_STATE_REBUILDING;
             pd->statusFlags |= MPI2_PHYSDISK0_STATUS_FLAG_OUT_OF_SYNC;
             MembersChanged(v);

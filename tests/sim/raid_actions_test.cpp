@@ -693,6 +693,18 @@ TEST(SimRaidRebuild, MemberBroughtBackOnlineIsRebuilt)
     qevsim::AdvanceClock(&rig.model, 1952);
     EXPECT_EQ(PhysDisk0(rig, 0).page.PhysDiskState, MPI2_RAID_PD_STATE_OPTIMAL);
     EXPECT_EQ(Volume0(rig, 320).page.VolumeState, MPI2_RAID_VOL_STATE_OPTIMAL);
+
+    // With the other member failed meanwhile there is nothing to rebuild
+    // from: the member returns with its own data and the mirror stays
+    // degraded on it alone.
+    ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_PHYSDISK_OFFLINE, 0, 0, 0).status, 0);
+    ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_FAIL_PHYSDISK, 0, 1, 0).status, 0);
+    EXPECT_EQ(Volume0(rig, 320).page.VolumeState, MPI2_RAID_VOL_STATE_FAILED);
+    ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_PHYSDISK_ONLINE, 0, 0, 0).status, 0);
+    EXPECT_EQ(PhysDisk0(rig, 0).page.PhysDiskState, MPI2_RAID_PD_STATE_OPTIMAL);
+    v = Volume0(rig, 320);
+    EXPECT_EQ(v.page.VolumeState, MPI2_RAID_VOL_STATE_DEGRADED);
+    EXPECT_EQ(v.page.VolumeStatusFlags & MPI2_RAIDVOL0_STATUS_FLAG_RESYNC_IN_PROGRESS, 0u);
 }
 
 TEST(SimRaidRebuild, FailedMembers)
