@@ -8,6 +8,79 @@
 #include "QevLib2Internal.h"
 
 /* ------------------------------------------------------------------------
+ * Operations every list kind shares. The four entry kinds are distinct
+ * records, each linked through its own PtrNext field, so these take the
+ * entry kind as a parameter rather than repeating one walk per kind.
+ */
+
+/* The entry of the list whose handle is Handle; null when none is. */
+template <typename ENTRY>
+static ENTRY *FindEntryByHandle(ENTRY *PtrListHead, QEVLIB2_HANDLE Handle)
+{
+    for (ENTRY *PtrEntry = PtrListHead; PtrEntry != NULL; PtrEntry = PtrEntry->PtrNext)
+    {
+        if (PtrEntry->Header.Handle == Handle)
+        {
+            return PtrEntry;
+        }
+    }
+    return NULL;
+}
+
+template <typename ENTRY>
+static U32 CountEntries(const ENTRY *PtrListHead)
+{
+    U32 Count = 0;
+    for (const ENTRY *PtrEntry = PtrListHead; PtrEntry != NULL; PtrEntry = PtrEntry->PtrNext)
+    {
+        Count++;
+    }
+    return Count;
+}
+
+/* Appends a zero-filled entry at the tail of the list whose head link is
+ * PtrPtrListHead. A failed allocation leaves the list and *PtrPtrNewEntry
+ * as they were. */
+template <typename ENTRY>
+static ZAM_STATUS AppendNewEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                 ENTRY **PtrPtrListHead,
+                                 ENTRY **PtrPtrNewEntry)
+{
+    ENTRY *PtrNew = (ENTRY *)Portable_QevLib2Alloc(PtrLibraryExtension, TRUE, sizeof(ENTRY));
+    if (PtrNew == NULL)
+    {
+        return ZAM_STATUS_NO_MEMORY;
+    }
+
+    ENTRY **PtrPtrLink = PtrPtrListHead;
+    while (*PtrPtrLink != NULL)
+    {
+        PtrPtrLink = &(*PtrPtrLink)->PtrNext;
+    }
+    *PtrPtrLink = PtrNew;
+
+    *PtrPtrNewEntry = PtrNew;
+    return ZAM_STATUS_SUCCESS;
+}
+
+/* Unlinks PtrEntry from the list whose head link is PtrPtrListHead; an
+ * entry that list does not hold is ZAM_STATUS_FAILED. Freeing is the
+ * caller's, as what an entry owns differs by kind. */
+template <typename ENTRY>
+static ZAM_STATUS UnlinkEntry(ENTRY **PtrPtrListHead, ENTRY *PtrEntry)
+{
+    for (ENTRY **PtrPtrLink = PtrPtrListHead; *PtrPtrLink != NULL; PtrPtrLink = &(*PtrPtrLink)->PtrNext)
+    {
+        if (*PtrPtrLink == PtrEntry)
+        {
+            *PtrPtrLink = PtrEntry->PtrNext;
+            return ZAM_STATUS_SUCCESS;
+        }
+    }
+    return ZAM_STATUS_FAILED;
+}
+
+/* ------------------------------------------------------------------------
  * Lookups.
  */
 ZAM_STATUS GetAdapterEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -23,18 +96,21 @@ ZAM_STATUS GetAdapterEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return ZAM_STATUS_INVALID_HANDLE;
     }
 
-    for (PTR_ADAPTER_ENTRY PtrAdapter = PtrLibraryExtension->PtrAdapterList;
-         PtrAdapter != NULL; PtrAdapter = PtrAdapter->PtrNext)
-    {
-        if (PtrAdapter->Header.Handle == *PtrAdapterHandle)
-        {
-            *PtrPtrAdapterEntry = PtrAdapter;
-            return ZAM_STATUS_SUCCESS;
-        }
-    }
+    *PtrPtrAdapterEntry = FindEntryByHandle(PtrLibraryExtension->PtrAdapterList, *PtrAdapterHandle);
+    return *PtrPtrAdapterEntry != NULL ? ZAM_STATUS_SUCCESS : ZAM_STATUS_ADAPTER_NOT_FOUND;
+}
 
-    *PtrPtrAdapterEntry = NULL;
-    return ZAM_STATUS_ADAPTER_NOT_FOUND;
+/* The adapter a list operation names. Unlike GetAdapterEntry, a null
+ * handle pointer is an invalid handle here. */
+static ZAM_STATUS GetNamedAdapterEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                       PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                       PTR_ADAPTER_ENTRY *PtrPtrAdapterEntry)
+{
+    if (PtrAdapterHandle == NULL)
+    {
+        return ZAM_STATUS_INVALID_HANDLE;
+    }
+    return GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, PtrPtrAdapterEntry);
 }
 
 ZAM_STATUS GetDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -55,18 +131,15 @@ ZAM_STATUS GetDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     for (PTR_ADAPTER_ENTRY PtrAdapter = PtrLibraryExtension->PtrAdapterList;
          PtrAdapter != NULL; PtrAdapter = PtrAdapter->PtrNext)
     {
-        for (PTR_DEVICE_ENTRY PtrDevice = PtrAdapter->PtrDeviceList;
-             PtrDevice != NULL; PtrDevice = PtrDevice->PtrNext)
+        PTR_DEVICE_ENTRY PtrDevice = FindEntryByHandle(PtrAdapter->PtrDeviceList, *PtrDeviceHandle);
+        if (PtrDevice != NULL)
         {
-            if (PtrDevice->Header.Handle == *PtrDeviceHandle)
+            *PtrPtrDeviceEntry = PtrDevice;
+            if (PtrPtrAdapterEntry != NULL)
             {
-                *PtrPtrDeviceEntry = PtrDevice;
-                if (PtrPtrAdapterEntry != NULL)
-                {
-                    *PtrPtrAdapterEntry = PtrAdapter;
-                }
-                return ZAM_STATUS_SUCCESS;
+                *PtrPtrAdapterEntry = PtrAdapter;
             }
+            return ZAM_STATUS_SUCCESS;
         }
     }
     return ZAM_STATUS_INVALID_HANDLE;
@@ -78,13 +151,8 @@ ZAM_STATUS GetDeviceEntryByDevHandle(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                      U16 DevHandle)
 {
     *PtrPtrDeviceEntry = NULL;
-    if (PtrAdapterHandle == NULL)
-    {
-        return ZAM_STATUS_INVALID_HANDLE;
-    }
-
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
-    ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
+    ZAM_STATUS Status = GetNamedAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
@@ -120,18 +188,15 @@ ZAM_STATUS GetRaidVolumeEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     for (PTR_ADAPTER_ENTRY PtrAdapter = PtrLibraryExtension->PtrAdapterList;
          PtrAdapter != NULL; PtrAdapter = PtrAdapter->PtrNext)
     {
-        for (PTR_RAID_VOLUME_ENTRY PtrVolume = PtrAdapter->PtrRaidVolumeList;
-             PtrVolume != NULL; PtrVolume = PtrVolume->PtrNext)
+        PTR_RAID_VOLUME_ENTRY PtrVolume = FindEntryByHandle(PtrAdapter->PtrRaidVolumeList, *PtrRaidVolumeHandle);
+        if (PtrVolume != NULL)
         {
-            if (PtrVolume->Header.Handle == *PtrRaidVolumeHandle)
+            *PtrPtrRaidVolumeEntry = PtrVolume;
+            if (PtrPtrAdapterEntry != NULL)
             {
-                *PtrPtrRaidVolumeEntry = PtrVolume;
-                if (PtrPtrAdapterEntry != NULL)
-                {
-                    *PtrPtrAdapterEntry = PtrAdapter;
-                }
-                return ZAM_STATUS_SUCCESS;
+                *PtrPtrAdapterEntry = PtrAdapter;
             }
+            return ZAM_STATUS_SUCCESS;
         }
     }
     return ZAM_STATUS_INVALID_HANDLE;
@@ -165,37 +230,31 @@ ZAM_STATUS GetRaidPhysDiskEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         for (PTR_RAID_VOLUME_ENTRY PtrVolume = PtrAdapter->PtrRaidVolumeList;
              PtrVolume != NULL; PtrVolume = PtrVolume->PtrNext)
         {
-            for (PTR_RAID_PHYS_DISK_ENTRY PtrDisk = PtrVolume->PtrPhysDiskList;
-                 PtrDisk != NULL; PtrDisk = PtrDisk->PtrNext)
-            {
-                if (PtrDisk->Header.Handle == *PtrRaidPhysDiskHandle)
-                {
-                    *PtrPtrRaidPhysDiskEntry = PtrDisk;
-                    if (PtrPtrRaidVolumeEntry != NULL)
-                    {
-                        *PtrPtrRaidVolumeEntry = PtrVolume;
-                    }
-                    if (PtrPtrAdapterEntry != NULL)
-                    {
-                        *PtrPtrAdapterEntry = PtrAdapter;
-                    }
-                    return ZAM_STATUS_SUCCESS;
-                }
-            }
-        }
-
-        for (PTR_RAID_PHYS_DISK_ENTRY PtrDisk = PtrAdapter->PtrHotSpareList;
-             PtrDisk != NULL; PtrDisk = PtrDisk->PtrNext)
-        {
-            if (PtrDisk->Header.Handle == *PtrRaidPhysDiskHandle)
+            PTR_RAID_PHYS_DISK_ENTRY PtrDisk = FindEntryByHandle(PtrVolume->PtrPhysDiskList, *PtrRaidPhysDiskHandle);
+            if (PtrDisk != NULL)
             {
                 *PtrPtrRaidPhysDiskEntry = PtrDisk;
+                if (PtrPtrRaidVolumeEntry != NULL)
+                {
+                    *PtrPtrRaidVolumeEntry = PtrVolume;
+                }
                 if (PtrPtrAdapterEntry != NULL)
                 {
                     *PtrPtrAdapterEntry = PtrAdapter;
                 }
                 return ZAM_STATUS_SUCCESS;
             }
+        }
+
+        PTR_RAID_PHYS_DISK_ENTRY PtrSpare = FindEntryByHandle(PtrAdapter->PtrHotSpareList, *PtrRaidPhysDiskHandle);
+        if (PtrSpare != NULL)
+        {
+            *PtrPtrRaidPhysDiskEntry = PtrSpare;
+            if (PtrPtrAdapterEntry != NULL)
+            {
+                *PtrPtrAdapterEntry = PtrAdapter;
+            }
+            return ZAM_STATUS_SUCCESS;
         }
     }
     return ZAM_STATUS_INVALID_HANDLE;
@@ -215,20 +274,8 @@ ZAM_STATUS GetDeviceCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
     ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        *PtrDeviceCount = 0;
-        return Status;
-    }
-
-    U32 Count = 0;
-    for (PTR_DEVICE_ENTRY PtrDevice = PtrAdapter->PtrDeviceList;
-         PtrDevice != NULL; PtrDevice = PtrDevice->PtrNext)
-    {
-        Count++;
-    }
-    *PtrDeviceCount = Count;
-    return ZAM_STATUS_SUCCESS;
+    *PtrDeviceCount = Status == ZAM_STATUS_SUCCESS ? CountEntries(PtrAdapter->PtrDeviceList) : 0;
+    return Status;
 }
 
 ZAM_STATUS GetRaidVolumeCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -241,20 +288,8 @@ ZAM_STATUS GetRaidVolumeCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
     ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        *PtrRaidVolumeCount = 0;
-        return Status;
-    }
-
-    U32 Count = 0;
-    for (PTR_RAID_VOLUME_ENTRY PtrVolume = PtrAdapter->PtrRaidVolumeList;
-         PtrVolume != NULL; PtrVolume = PtrVolume->PtrNext)
-    {
-        Count++;
-    }
-    *PtrRaidVolumeCount = Count;
-    return ZAM_STATUS_SUCCESS;
+    *PtrRaidVolumeCount = Status == ZAM_STATUS_SUCCESS ? CountEntries(PtrAdapter->PtrRaidVolumeList) : 0;
+    return Status;
 }
 
 ZAM_STATUS GetHotSpareCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -267,20 +302,8 @@ ZAM_STATUS GetHotSpareCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
     ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        *PtrHotSpareCount = 0;
-        return Status;
-    }
-
-    U32 Count = 0;
-    for (PTR_RAID_PHYS_DISK_ENTRY PtrDisk = PtrAdapter->PtrHotSpareList;
-         PtrDisk != NULL; PtrDisk = PtrDisk->PtrNext)
-    {
-        Count++;
-    }
-    *PtrHotSpareCount = Count;
-    return ZAM_STATUS_SUCCESS;
+    *PtrHotSpareCount = Status == ZAM_STATUS_SUCCESS ? CountEntries(PtrAdapter->PtrHotSpareList) : 0;
+    return Status;
 }
 
 ZAM_STATUS GetRaidPhysDiskCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -293,20 +316,8 @@ ZAM_STATUS GetRaidPhysDiskCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PTR_RAID_VOLUME_ENTRY PtrVolume = NULL;
     ZAM_STATUS Status = GetRaidVolumeEntry(PtrLibraryExtension, PtrRaidVolumeHandle, &PtrVolume, NULL);
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        *PtrRaidPhysDiskCount = 0;
-        return Status;
-    }
-
-    U32 Count = 0;
-    for (PTR_RAID_PHYS_DISK_ENTRY PtrDisk = PtrVolume->PtrPhysDiskList;
-         PtrDisk != NULL; PtrDisk = PtrDisk->PtrNext)
-    {
-        Count++;
-    }
-    *PtrRaidPhysDiskCount = Count;
-    return ZAM_STATUS_SUCCESS;
+    *PtrRaidPhysDiskCount = Status == ZAM_STATUS_SUCCESS ? CountEntries(PtrVolume->PtrPhysDiskList) : 0;
+    return Status;
 }
 
 /* ------------------------------------------------------------------------
@@ -318,24 +329,12 @@ ZAM_STATUS QevLib2DeviceListAddAdapterEntry(PTR_LIBRARY_EXTENSION PtrLibraryExte
                                             PTR_ADAPTER_ENTRY *PtrPtrNewEntry)
 {
     *PtrPtrNewEntry = NULL;
-
-    PTR_ADAPTER_ENTRY PtrNew =
-        (PTR_ADAPTER_ENTRY)Portable_QevLib2Alloc(PtrLibraryExtension, TRUE, sizeof(ADAPTER_ENTRY));
-    if (PtrNew == NULL)
+    ZAM_STATUS Status = AppendNewEntry(PtrLibraryExtension, &PtrLibraryExtension->PtrAdapterList, PtrPtrNewEntry);
+    if (Status == ZAM_STATUS_SUCCESS)
     {
-        return ZAM_STATUS_NO_MEMORY;
+        PtrLibraryExtension->AdapterCount++;
     }
-
-    PTR_ADAPTER_ENTRY *PtrPtrLink = &PtrLibraryExtension->PtrAdapterList;
-    while (*PtrPtrLink != NULL)
-    {
-        PtrPtrLink = &(*PtrPtrLink)->PtrNext;
-    }
-    *PtrPtrLink = PtrNew;
-    PtrLibraryExtension->AdapterCount++;
-
-    *PtrPtrNewEntry = PtrNew;
-    return ZAM_STATUS_SUCCESS;
+    return Status;
 }
 
 ZAM_STATUS QevLib2DeviceListAddDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -343,34 +342,13 @@ ZAM_STATUS QevLib2DeviceListAddDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryExten
                                            PTR_QEVLIB2_HANDLE PtrAdapterHandle)
 {
     *PtrPtrNewEntry = NULL;
-    if (PtrAdapterHandle == NULL)
-    {
-        return ZAM_STATUS_INVALID_HANDLE;
-    }
-
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
-    ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
+    ZAM_STATUS Status = GetNamedAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
     }
-
-    PTR_DEVICE_ENTRY PtrNew =
-        (PTR_DEVICE_ENTRY)Portable_QevLib2Alloc(PtrLibraryExtension, TRUE, sizeof(DEVICE_ENTRY));
-    if (PtrNew == NULL)
-    {
-        return ZAM_STATUS_NO_MEMORY;
-    }
-
-    PTR_DEVICE_ENTRY *PtrPtrLink = &PtrAdapter->PtrDeviceList;
-    while (*PtrPtrLink != NULL)
-    {
-        PtrPtrLink = &(*PtrPtrLink)->PtrNext;
-    }
-    *PtrPtrLink = PtrNew;
-
-    *PtrPtrNewEntry = PtrNew;
-    return ZAM_STATUS_SUCCESS;
+    return AppendNewEntry(PtrLibraryExtension, &PtrAdapter->PtrDeviceList, PtrPtrNewEntry);
 }
 
 ZAM_STATUS QevLib2DeviceListAddRaidVolume(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -378,57 +356,13 @@ ZAM_STATUS QevLib2DeviceListAddRaidVolume(PTR_LIBRARY_EXTENSION PtrLibraryExtens
                                           PTR_QEVLIB2_HANDLE PtrAdapterHandle)
 {
     *PtrPtrNewEntry = NULL;
-    if (PtrAdapterHandle == NULL)
-    {
-        return ZAM_STATUS_INVALID_HANDLE;
-    }
-
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
-    ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
+    ZAM_STATUS Status = GetNamedAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
     }
-
-    PTR_RAID_VOLUME_ENTRY PtrNew =
-        (PTR_RAID_VOLUME_ENTRY)Portable_QevLib2Alloc(PtrLibraryExtension, TRUE, sizeof(RAID_VOLUME_ENTRY));
-    if (PtrNew == NULL)
-    {
-        return ZAM_STATUS_NO_MEMORY;
-    }
-
-    PTR_RAID_VOLUME_ENTRY *PtrPtrLink = &PtrAdapter->PtrRaidVolumeList;
-    while (*PtrPtrLink != NULL)
-    {
-        PtrPtrLink = &(*PtrPtrLink)->PtrNext;
-    }
-    *PtrPtrLink = PtrNew;
-
-    *PtrPtrNewEntry = PtrNew;
-    return ZAM_STATUS_SUCCESS;
-}
-
-/* Appends a new physical-disk entry at the tail of a disk list. */
-static ZAM_STATUS AppendPhysDiskEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
-                                      PTR_RAID_PHYS_DISK_ENTRY *PtrPtrListHead,
-                                      PTR_RAID_PHYS_DISK_ENTRY *PtrPtrNewEntry)
-{
-    PTR_RAID_PHYS_DISK_ENTRY PtrNew =
-        (PTR_RAID_PHYS_DISK_ENTRY)Portable_QevLib2Alloc(PtrLibraryExtension, TRUE, sizeof(RAID_PHYS_DISK_ENTRY));
-    if (PtrNew == NULL)
-    {
-        return ZAM_STATUS_NO_MEMORY;
-    }
-
-    PTR_RAID_PHYS_DISK_ENTRY *PtrPtrLink = PtrPtrListHead;
-    while (*PtrPtrLink != NULL)
-    {
-        PtrPtrLink = &(*PtrPtrLink)->PtrNext;
-    }
-    *PtrPtrLink = PtrNew;
-
-    *PtrPtrNewEntry = PtrNew;
-    return ZAM_STATUS_SUCCESS;
+    return AppendNewEntry(PtrLibraryExtension, &PtrAdapter->PtrRaidVolumeList, PtrPtrNewEntry);
 }
 
 ZAM_STATUS QevLib2DeviceListAddRaidHotSpare(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -436,18 +370,13 @@ ZAM_STATUS QevLib2DeviceListAddRaidHotSpare(PTR_LIBRARY_EXTENSION PtrLibraryExte
                                             PTR_QEVLIB2_HANDLE PtrAdapterHandle)
 {
     *PtrPtrNewEntry = NULL;
-    if (PtrAdapterHandle == NULL)
-    {
-        return ZAM_STATUS_INVALID_HANDLE;
-    }
-
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
-    ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
+    ZAM_STATUS Status = GetNamedAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
     }
-    return AppendPhysDiskEntry(PtrLibraryExtension, &PtrAdapter->PtrHotSpareList, PtrPtrNewEntry);
+    return AppendNewEntry(PtrLibraryExtension, &PtrAdapter->PtrHotSpareList, PtrPtrNewEntry);
 }
 
 ZAM_STATUS QevLib2DeviceListAddRaidPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -466,7 +395,7 @@ ZAM_STATUS QevLib2DeviceListAddRaidPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExte
     {
         return Status;
     }
-    return AppendPhysDiskEntry(PtrLibraryExtension, &PtrVolume->PtrPhysDiskList, PtrPtrNewEntry);
+    return AppendNewEntry(PtrLibraryExtension, &PtrVolume->PtrPhysDiskList, PtrPtrNewEntry);
 }
 
 /* ------------------------------------------------------------------------
@@ -475,40 +404,21 @@ ZAM_STATUS QevLib2DeviceListAddRaidPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExte
  * not hold is left alone and reported as ZAM_STATUS_FAILED.
  */
 
-/* Unlinks Entry from the list whose head link is PtrPtrListHead. */
-static ZAM_STATUS UnlinkPhysDiskEntry(PTR_RAID_PHYS_DISK_ENTRY *PtrPtrListHead,
-                                      PTR_RAID_PHYS_DISK_ENTRY PtrEntry)
-{
-    for (PTR_RAID_PHYS_DISK_ENTRY *PtrPtrLink = PtrPtrListHead;
-         *PtrPtrLink != NULL; PtrPtrLink = &(*PtrPtrLink)->PtrNext)
-    {
-        if (*PtrPtrLink == PtrEntry)
-        {
-            *PtrPtrLink = PtrEntry->PtrNext;
-            return ZAM_STATUS_SUCCESS;
-        }
-    }
-    return ZAM_STATUS_FAILED;
-}
-
 ZAM_STATUS QevLib2RemoveAdapterEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                      QEVLIB2_HANDLE AdapterHandle)
 {
-    for (PTR_ADAPTER_ENTRY *PtrPtrLink = &PtrLibraryExtension->PtrAdapterList;
-         *PtrPtrLink != NULL; PtrPtrLink = &(*PtrPtrLink)->PtrNext)
+    PTR_ADAPTER_ENTRY PtrAdapter = FindEntryByHandle(PtrLibraryExtension->PtrAdapterList, AdapterHandle);
+    if (PtrAdapter == NULL ||
+        UnlinkEntry(&PtrLibraryExtension->PtrAdapterList, PtrAdapter) != ZAM_STATUS_SUCCESS)
     {
-        PTR_ADAPTER_ENTRY PtrAdapter = *PtrPtrLink;
-        if (PtrAdapter->Header.Handle == AdapterHandle)
-        {
-            /* Only the adapter entry goes: adapter discovery removes
-             * adapters while their lists are still empty. */
-            *PtrPtrLink = PtrAdapter->PtrNext;
-            PtrLibraryExtension->AdapterCount--;
-            Portable_QevLib2Free(PtrLibraryExtension, PtrAdapter);
-            return ZAM_STATUS_SUCCESS;
-        }
+        return ZAM_STATUS_ADAPTER_NOT_FOUND;
     }
-    return ZAM_STATUS_ADAPTER_NOT_FOUND;
+
+    /* Only the adapter entry goes: adapter discovery removes adapters
+     * while their lists are still empty. */
+    PtrLibraryExtension->AdapterCount--;
+    Portable_QevLib2Free(PtrLibraryExtension, PtrAdapter);
+    return ZAM_STATUS_SUCCESS;
 }
 
 ZAM_STATUS QevLib2DeviceListRemoveDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -522,18 +432,13 @@ ZAM_STATUS QevLib2DeviceListRemoveDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryEx
         return Status;
     }
 
-    for (PTR_DEVICE_ENTRY *PtrPtrLink = &PtrAdapter->PtrDeviceList;
-         *PtrPtrLink != NULL; PtrPtrLink = &(*PtrPtrLink)->PtrNext)
+    Status = UnlinkEntry(&PtrAdapter->PtrDeviceList, PtrDevice);
+    if (Status == ZAM_STATUS_SUCCESS)
     {
-        if (*PtrPtrLink == PtrDevice)
-        {
-            *PtrPtrLink = PtrDevice->PtrNext;
-            Portable_QevLib2Free(PtrLibraryExtension, PtrDevice->PtrPartitionInfo);
-            Portable_QevLib2Free(PtrLibraryExtension, PtrDevice);
-            return ZAM_STATUS_SUCCESS;
-        }
+        Portable_QevLib2Free(PtrLibraryExtension, PtrDevice->PtrPartitionInfo);
+        Portable_QevLib2Free(PtrLibraryExtension, PtrDevice);
     }
-    return ZAM_STATUS_FAILED;
+    return Status;
 }
 
 ZAM_STATUS QevLib2DeviceListRemovePhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -554,7 +459,7 @@ ZAM_STATUS QevLib2DeviceListRemovePhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExten
         return ZAM_STATUS_FAILED;
     }
 
-    Status = UnlinkPhysDiskEntry(&PtrVolume->PtrPhysDiskList, PtrDisk);
+    Status = UnlinkEntry(&PtrVolume->PtrPhysDiskList, PtrDisk);
     if (Status == ZAM_STATUS_SUCCESS)
     {
         Portable_QevLib2Free(PtrLibraryExtension, PtrDisk);
@@ -585,30 +490,20 @@ ZAM_STATUS QevLib2DeviceListRemoveRaidVolume(PTR_LIBRARY_EXTENSION PtrLibraryExt
         }
     }
 
-    for (PTR_RAID_VOLUME_ENTRY *PtrPtrLink = &PtrAdapter->PtrRaidVolumeList;
-         *PtrPtrLink != NULL; PtrPtrLink = &(*PtrPtrLink)->PtrNext)
+    Status = UnlinkEntry(&PtrAdapter->PtrRaidVolumeList, PtrVolume);
+    if (Status == ZAM_STATUS_SUCCESS)
     {
-        if (*PtrPtrLink == PtrVolume)
-        {
-            *PtrPtrLink = PtrVolume->PtrNext;
-            Portable_QevLib2Free(PtrLibraryExtension, PtrVolume);
-            return ZAM_STATUS_SUCCESS;
-        }
+        Portable_QevLib2Free(PtrLibraryExtension, PtrVolume);
     }
-    return ZAM_STATUS_FAILED;
+    return Status;
 }
 
 ZAM_STATUS QevLib2DeviceListRemoveHotSpare(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                            PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                            PTR_QEVLIB2_HANDLE PtrHotSpareHandle)
 {
-    if (PtrAdapterHandle == NULL)
-    {
-        return ZAM_STATUS_INVALID_HANDLE;
-    }
-
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
-    ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
+    ZAM_STATUS Status = GetNamedAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
@@ -623,7 +518,7 @@ ZAM_STATUS QevLib2DeviceListRemoveHotSpare(PTR_LIBRARY_EXTENSION PtrLibraryExten
 
     /* Only this adapter's hot-spare list is searched: a volume member or
      * another adapter's hot spare is not in it. */
-    Status = UnlinkPhysDiskEntry(&PtrAdapter->PtrHotSpareList, PtrDisk);
+    Status = UnlinkEntry(&PtrAdapter->PtrHotSpareList, PtrDisk);
     if (Status == ZAM_STATUS_SUCCESS)
     {
         Portable_QevLib2Free(PtrLibraryExtension, PtrDisk);
