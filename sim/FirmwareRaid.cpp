@@ -133,7 +133,8 @@ uint32_t GenericAttributes(const Disk &d)
 {
     return (d.protocol == Protocol::Sas ? MPI2_RAID_COMPAT_GENATTRIB_SAS_PROTOCOL
                                         : MPI2_RAID_COMPAT_GENATTRIB_SATA_PROTOCOL) |
-           (d.media == Media::Ssd ? MPI2_RAID_COMPAT_GENATTRIB_SOLID_STATE_DRIVE : MPI2_RAID_COMPAT_GENATTRIB_HARD_DISK) |
+           (d.media == Media::Ssd ? MPI2_RAID_COMPAT_GENATTRIB_SOLID_STATE_DRIVE
+                                  : MPI2_RAID_COMPAT_GENATTRIB_HARD_DISK) |
            (d.blockSize == 4096 ? MPI2_RAID_COMPAT_GENATTRIB_4K_SECTOR : 0);
 }
 
@@ -493,8 +494,9 @@ private:
         }
         // A RAID10 stripes mirrored pairs; a RAID1E needs pairs too where
         // Manufacturing page 10 says so.
-        bool pairsOnly = c.VolumeType == MPI2_RAID_VOL_TYPE_RAID10 ||
-                         (c.VolumeType == MPI2_RAID_VOL_TYPE_RAID1E && (a_.genericFlags0 & IOC_MFG10_GF0_R1E_DRIVE_COUNT));
+        bool pairsOnly =
+            c.VolumeType == MPI2_RAID_VOL_TYPE_RAID10 ||
+            (c.VolumeType == MPI2_RAID_VOL_TYPE_RAID1E && (a_.genericFlags0 & IOC_MFG10_GF0_R1E_DRIVE_COUNT));
         if (n < minDrives || n > maxDrives || (pairsOnly && n % 2))
         {
             return Refuse(MPI2_IOCSTATUS_INVALID_FIELD, kMemberCount);
@@ -854,8 +856,8 @@ private:
             return Refuse(MPI2_IOCSTATUS_INVALID_FIELD, kNoSuchVolume);
         }
         MPI2_RAID_ACTION_START_RAID_FUNCTION_DATA word = r_.ActionDataWord.StartRaidFunction;
-        if (word.RAIDFunction > MPI2_RAID_ACTION_START_CONSISTENCY_CHECK || word.Flags > MPI2_RAID_ACTION_START_RESUME ||
-            word.Reserved1 != 0)
+        if (word.RAIDFunction > MPI2_RAID_ACTION_START_CONSISTENCY_CHECK ||
+            word.Flags > MPI2_RAID_ACTION_START_RESUME || word.Reserved1 != 0)
         {
             return Refuse(MPI2_IOCSTATUS_INVALID_FIELD, kBadDataWord);
         }
