@@ -231,6 +231,16 @@ ZAM_STATUS GetDeviceAssociatedToVolume(PTR_LIBRARY_EXTENSION PtrLibraryExtension
                                        PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
                                        PTR_DEVICE_ENTRY *PtrPtrDeviceEntry);
 
+/* Reads a volume's RAID Volume page 0 by its handle through a size probe;
+ * *PtrPtrPage receives the buffer (freed by the caller) and *PtrValid its
+ * bytes that can be read. A page too short for InactiveStatus counts as a
+ * failed read and leaves no buffer. */
+ZAM_STATUS ReadVolumePage0(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                           PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                           PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                           PU8 *PtrPtrPage,
+                           PU32 PtrValid);
+
 /* The volume type of the public record for an MPI VolumeType. */
 QEVLIB2_RAID_VOLUME_TYPE TranslateMpiVolumeType(U8 MpiVolumeType);
 
@@ -271,6 +281,12 @@ ZAM_STATUS GetRaidPhysDiskDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                      PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo,
                                      PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrRaidPhysDiskInfo,
                                      U32 InfoSize);
+
+/* Reads RAID Physical Disk page 0 of PhysDiskNum, or of the next disk
+ * after it when GetNext is set, into a zeroed page; a page too short for
+ * its fields up to BlockSize counts as a failed read. */
+ZAM_STATUS ReadPhysDiskPage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle, BOOLEAN GetNext, U8 PhysDiskNum,
+                             MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 *PtrPage);
 
 /* Fills a physical-disk status record from RAID Physical Disk page 0. */
 void FillRaidPhysDiskStatus(PTR_QEVLIB2_RAID_PHYSDISK_STATUS PtrStatus,

@@ -14,22 +14,6 @@
 
 #include <string.h>
 
-static ZAM_STATUS ReadPhysDiskPage0ByNumber(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U8 PhysDiskNum,
-                                            MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 *PtrPage)
-{
-    memset(PtrPage, 0, sizeof(*PtrPage));
-    U32 PageLength = sizeof(*PtrPage);
-    ZAM_STATUS Status = QevLib2ConfigGetRaidPhysDiskPage0(PtrAdapterHandle, (PU8)PtrPage, &PageLength,
-                                                          QevLib2ConfigActionCurrent, FALSE, NULL, FALSE,
-                                                          PhysDiskNum);
-    if (Status == ZAM_STATUS_SUCCESS &&
-        !QEVLIB2_PAGE_HOLDS(QevLib2ValidLength(sizeof(*PtrPage), PageLength), MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0, BlockSize))
-    {
-        Status = ZAM_STATUS_FAILED;
-    }
-    return Status;
-}
-
 U8 CountUsablePhysDiskPaths(const MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1 *PtrPage, U32 ValidLength)
 {
     if (!QEVLIB2_PAGE_HOLDS(ValidLength, MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1, NumPhysDiskPaths))
@@ -68,7 +52,7 @@ ZAM_STATUS GetRaidPhysDiskConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
 
     MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Disk0;
-    ZAM_STATUS Status = ReadPhysDiskPage0ByNumber(PtrAdapterHandle, PhysDiskNum, &Disk0);
+    ZAM_STATUS Status = ReadPhysDiskPage0(PtrAdapterHandle, FALSE, PhysDiskNum, &Disk0);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
@@ -159,7 +143,7 @@ ZAM_STATUS GetRaidPhysDiskStatus(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return ZAM_STATUS_INSUFFICIENT_BUFFER;
     }
     MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Disk0;
-    ZAM_STATUS Status = ReadPhysDiskPage0ByNumber(PtrAdapterHandle, PhysDiskNum, &Disk0);
+    ZAM_STATUS Status = ReadPhysDiskPage0(PtrAdapterHandle, FALSE, PhysDiskNum, &Disk0);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
@@ -309,46 +293,31 @@ static ZAM_STATUS FindMemberByIndex(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
     PTR_QEVLIB2_HANDLE PtrAdapterHandle = &(*PtrPtrAdapterEntry)->Header.Handle;
 
-    U32 PageLength = 0;
-    U16 Unused = 0;
-    Status = QevLib2ConfigGetRaidVolumePage0(PtrAdapterHandle, NULL, &PageLength, QevLib2ConfigActionHeader,
-                                             TRUE, PtrRaidVolumeHandle, &Unused);
+    /* The page holds every field up to InactiveStatus; the PhysDisk array
+     * follows it, so a page that holds the element holds NumPhysDisks. */
+    PU8 PtrPage = NULL;
+    U32 Valid = 0;
+    Status = ReadVolumePage0(PtrLibraryExtension, PtrAdapterHandle, PtrRaidVolumeHandle, &PtrPage, &Valid);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
     }
-    const U32 BufferLength = PageLength > sizeof(MPI2_CONFIG_PAGE_RAID_VOL_0)
-                                 ? PageLength : (U32)sizeof(MPI2_CONFIG_PAGE_RAID_VOL_0);
-    PU8 PtrPage = (PU8)Portable_QevLib2Alloc(PtrLibraryExtension, 1, BufferLength);
-    if (PtrPage == NULL)
+    const U32 ElementOffset = (U32)offsetof(MPI2_CONFIG_PAGE_RAID_VOL_0, PhysDisk) +
+                              Index * MPI2_RAIDVOL0_PHYSDISK_STRIDE;
+    const MPI2_CONFIG_PAGE_RAID_VOL_0 *PtrVolume0 = (const MPI2_CONFIG_PAGE_RAID_VOL_0 *)PtrPage;
+    Status = ZAM_STATUS_FAILED;
+    if (Index < PtrVolume0->NumPhysDisks && QevLib2Holds(Valid, ElementOffset, MPI2_RAIDVOL0_PHYSDISK_STRIDE))
     {
-        return ZAM_STATUS_NO_MEMORY;
-    }
-    PageLength = BufferLength;
-    Status = QevLib2ConfigGetRaidVolumePage0(PtrAdapterHandle, PtrPage, &PageLength, QevLib2ConfigActionCurrent,
-                                             TRUE, PtrRaidVolumeHandle, &Unused);
-    if (Status == ZAM_STATUS_SUCCESS)
-    {
-        const U32 Valid = QevLib2ValidLength(BufferLength, PageLength);
-        const U32 ElementOffset = (U32)offsetof(MPI2_CONFIG_PAGE_RAID_VOL_0, PhysDisk) +
-                                  Index * MPI2_RAIDVOL0_PHYSDISK_STRIDE;
-        const MPI2_CONFIG_PAGE_RAID_VOL_0 *PtrVolume0 = (const MPI2_CONFIG_PAGE_RAID_VOL_0 *)PtrPage;
-        Status = ZAM_STATUS_FAILED;
-        if (QEVLIB2_PAGE_HOLDS(Valid, MPI2_CONFIG_PAGE_RAID_VOL_0, NumPhysDisks) &&
-            Index < PtrVolume0->NumPhysDisks &&
-            QevLib2Holds(Valid, ElementOffset, MPI2_RAIDVOL0_PHYSDISK_STRIDE))
+        MPI2_RAIDVOL0_PHYS_DISK Element;
+        memcpy(&Element, PtrPage + ElementOffset, sizeof(Element));
+        for (PTR_RAID_PHYS_DISK_ENTRY PtrMember = PtrVolumeEntry->PtrPhysDiskList; PtrMember != NULL;
+             PtrMember = PtrMember->PtrNext)
         {
-            MPI2_RAIDVOL0_PHYS_DISK Element;
-            memcpy(&Element, PtrPage + ElementOffset, sizeof(Element));
-            for (PTR_RAID_PHYS_DISK_ENTRY PtrMember = PtrVolumeEntry->PtrPhysDiskList; PtrMember != NULL;
-                 PtrMember = PtrMember->PtrNext)
+            if (PtrMember->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum == Element.PhysDiskNum)
             {
-                if (PtrMember->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum == Element.PhysDiskNum)
-                {
-                    *PtrPtrEntry = PtrMember;
-                    Status = ZAM_STATUS_SUCCESS;
-                    break;
-                }
+                *PtrPtrEntry = PtrMember;
+                Status = ZAM_STATUS_SUCCESS;
+                break;
             }
         }
     }

@@ -13,9 +13,7 @@
 
 #include <string.h>
 
-/* Reads RAID Physical Disk page 0 into a zeroed page; a page too short
- * for its fields counts as a failed read. */
-static ZAM_STATUS ReadPhysDiskPage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle, BOOLEAN GetNext, U8 PhysDiskNum,
+ZAM_STATUS ReadPhysDiskPage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle, BOOLEAN GetNext, U8 PhysDiskNum,
                                     MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 *PtrPage)
 {
     memset(PtrPage, 0, sizeof(*PtrPage));
@@ -364,10 +362,7 @@ void FillRaidVolumeStatusFlags(PTR_QEVLIB2_RAID_VOLUME_STATUS PtrStatus, U8 Volu
     PtrStatus->VolumeNotConsistent = FlagSet(Flags, MPI2_RAIDVOL0_STATUS_FLAG_VOLUME_NOT_CONSISTENT);
 }
 
-/* Reads a volume's RAID Volume page 0 by its handle through a size probe;
- * *PtrPtrPage receives the buffer (freed by the caller) and *PtrValid its
- * bytes that can be read. */
-static ZAM_STATUS ReadVolumePage0(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+ZAM_STATUS ReadVolumePage0(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                   PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                   PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
                                   PU8 *PtrPtrPage,
