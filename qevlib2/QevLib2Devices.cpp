@@ -63,7 +63,7 @@ static ZAM_STATUS SendScsiCommandExpectGood(PTR_LIBRARY_EXTENSION PtrLibraryExte
     return ScsiStatus == QEVLIB2_SCSI_STATUS_GOOD ? ZAM_STATUS_SUCCESS : ZAM_STATUS_FAILED;
 }
 
-static ZAM_STATUS ReadStandardInquiry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+ZAM_STATUS ReadStandardInquiry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                       PTR_QEVLIB2_HANDLE PtrHandle,
                                       PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo)
 {
@@ -174,7 +174,7 @@ ZAM_STATUS ReadDeviceCharacteristics(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     return ZAM_STATUS_SUCCESS;
 }
 
-static void ReadSerialNumber(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+void ReadSerialNumber(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                              PTR_QEVLIB2_HANDLE PtrHandle,
                              PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo)
 {
@@ -196,7 +196,7 @@ static void ReadSerialNumber(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     Portable_QevLib2Free(PtrLibraryExtension, PtrSerial);
 }
 
-static void ReadDeviceIdentifier(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+void ReadDeviceIdentifier(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                  PTR_QEVLIB2_HANDLE PtrHandle,
                                  PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo)
 {

@@ -199,6 +199,21 @@ ZAM_STATUS ReadDeviceCapacity(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                               PTR_QEVLIB2_HANDLE PtrHandle,
                               PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo);
 
+/* The standard INQUIRY data; the command must end GOOD. */
+ZAM_STATUS ReadStandardInquiry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                               PTR_QEVLIB2_HANDLE PtrHandle,
+                               PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo);
+
+/* The unit serial number from VPD page 0x80 and the identifier from VPD
+ * page 0x83. Either is optional: a device without it keeps the field
+ * empty, so neither reports a failure. */
+void ReadSerialNumber(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                      PTR_QEVLIB2_HANDLE PtrHandle,
+                      PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo);
+void ReadDeviceIdentifier(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                          PTR_QEVLIB2_HANDLE PtrHandle,
+                          PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo);
+
 /* Rotation rate and form factor from VPD page 0xB1, when VPD page 0x00
  * lists it. */
 ZAM_STATUS ReadDeviceCharacteristics(PTR_LIBRARY_EXTENSION PtrLibraryExtension,

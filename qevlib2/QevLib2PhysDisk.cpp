@@ -6,7 +6,6 @@
  */
 #include "QevLib2Discovery.h"
 #include "QevLib2Config.h"
-#include "QevLib2Scsi.h"
 #include "QevLib2Transport.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
@@ -152,28 +151,6 @@ ZAM_STATUS GetRaidPhysDiskStatus(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     return ZAM_STATUS_SUCCESS;
 }
 
-static void ReadPhysDiskSerialNumber(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
-                                     PTR_QEVLIB2_HANDLE PtrHandle,
-                                     PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrInfo)
-{
-    QEVLIB2_SCSI_PASSTHRU Scratch;
-    memset(&Scratch, 0, sizeof(Scratch));
-    PCHAR PtrSerial = NULL;
-    U32 SerialLength = 0;
-    (void)GetVpd80SerialNumber(PtrLibraryExtension, PtrHandle, &Scratch, &PtrSerial, &SerialLength);
-    if (PtrSerial != NULL && SerialLength > 0)
-    {
-        if (SerialLength > sizeof(PtrInfo->UnitSerialNumber) - 1)
-        {
-            SerialLength = sizeof(PtrInfo->UnitSerialNumber) - 1;
-        }
-        memcpy(PtrInfo->UnitSerialNumber, PtrSerial, SerialLength);
-        PtrInfo->UnitSerialNumber[SerialLength] = 0;
-        PtrInfo->UnitSerialNumberLength = SerialLength;
-    }
-    Portable_QevLib2Free(PtrLibraryExtension, PtrSerial);
-}
-
 ZAM_STATUS GetRaidPhysDiskDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                      PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo,
                                      PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrRaidPhysDiskInfo,
@@ -238,22 +215,13 @@ ZAM_STATUS GetRaidPhysDiskDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return Status;
     }
 
-    const U8 InquiryCdb[6] = { QEVLIB2_SCSI_OP_INQUIRY, 0x00, 0x00, 0x00, QEVLIB2_INQUIRY_ALLOCATION_LENGTH, 0x00 };
-    U8 Inquiry[QEVLIB2_INQUIRY_DATA_LENGTH];
-    U8 ScsiStatus = QEVLIB2_SCSI_STATUS_GOOD;
-    Status = SendDiscoveryScsiCommand(PtrLibraryExtension, &DiskHandle, InquiryCdb, sizeof(InquiryCdb),
-                                      Inquiry, sizeof(Inquiry), &ScsiStatus);
-    if (Status == ZAM_STATUS_SUCCESS && ScsiStatus != QEVLIB2_SCSI_STATUS_GOOD)
-    {
-        Status = ZAM_STATUS_FAILED;
-    }
+    Status = ReadStandardInquiry(PtrLibraryExtension, &DiskHandle, PtrDriverDeviceInfo);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
     }
-    memcpy(PtrDriverDeviceInfo->inquiryData.AsBytes, Inquiry, sizeof(Inquiry));
 
-    ReadPhysDiskSerialNumber(PtrLibraryExtension, &DiskHandle, PtrDriverDeviceInfo);
+    ReadSerialNumber(PtrLibraryExtension, &DiskHandle, PtrDriverDeviceInfo);
 
     Status = ReadDeviceCharacteristics(PtrLibraryExtension, &DiskHandle, PtrDriverDeviceInfo);
     if (Status != ZAM_STATUS_SUCCESS)
@@ -261,19 +229,7 @@ ZAM_STATUS GetRaidPhysDiskDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return Status;
     }
 
-    QEVLIB2_SCSI_PASSTHRU Scratch;
-    memset(&Scratch, 0, sizeof(Scratch));
-    PU8 PtrGuid = NULL;
-    U32 GuidLength = 0;
-    U8 CodeSet = 0;
-    (void)GetGuidForConnectedDrives(PtrLibraryExtension, &DiskHandle, &Scratch, &PtrGuid, &GuidLength, &CodeSet);
-    if (PtrGuid != NULL && GuidLength > 0 && GuidLength <= sizeof(PtrDriverDeviceInfo->GloballyUniqueId))
-    {
-        memcpy(PtrDriverDeviceInfo->GloballyUniqueId, PtrGuid, GuidLength);
-        PtrDriverDeviceInfo->GuidLength = GuidLength;
-        PtrDriverDeviceInfo->CodeSet = CodeSet;
-    }
-    Portable_QevLib2Free(PtrLibraryExtension, PtrGuid);
+    ReadDeviceIdentifier(PtrLibraryExtension, &DiskHandle, PtrDriverDeviceInfo);
     return ZAM_STATUS_SUCCESS;
 }
 
