@@ -389,6 +389,49 @@ ZAM_STATUS IsRaidFirmware(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 /* ------------------------------------------------------------------------
  * FW upload and the BIOS version.
  */
+
+/* Sends one FW upload message of either form, with Length bytes of image
+ * data coming back into PtrBuffer (none when Length is 0). Copies at most
+ * the reply's size to PtrReply; *PtrReplyLength in: PtrReply's size, out:
+ * the bytes copied, 0 when the request failed. */
+static ZAM_STATUS SendFirmwareUpload(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                     PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                     PVOID PtrRequest,
+                                     U32 RequestLength,
+                                     PVOID PtrBuffer,
+                                     U32 Length,
+                                     PVOID PtrReply,
+                                     PU32 PtrReplyLength,
+                                     PTR_QEVLIB2_IOC_STATUS PtrIocStatus)
+{
+    U8 Reply[QEVLIB2_FW_UPLOAD_REPLY_LENGTH];
+    memset(Reply, 0, sizeof(Reply));
+
+    QEVLIB2_IOCTL_REQUEST Ioctl;
+    PrepareMpiRequest(&Ioctl, *PtrAdapterHandle, PtrRequest, RequestLength, Reply, sizeof(Reply));
+    if (Length != 0)
+    {
+        Ioctl.ReplyDataBufferLength = Length;
+        Ioctl.PtrReplyDataBuffer = PtrBuffer;
+    }
+    Ioctl.Parameters.MaxIoTimeout = QEVLIB2_FW_UPLOAD_IO_TIMEOUT;
+
+    ZAM_STATUS Status = StartIoctlRequest(PtrLibraryExtension, &Ioctl);
+    if (Status != ZAM_STATUS_SUCCESS)
+    {
+        *PtrReplyLength = 0;
+        return Status;
+    }
+
+    U32 Copy = *PtrReplyLength < sizeof(Reply) ? *PtrReplyLength : (U32)sizeof(Reply);
+    memcpy(PtrReply, Reply, Copy);
+    *PtrReplyLength = Copy;
+    if (PtrIocStatus != NULL)
+    {
+        *PtrIocStatus = Ioctl.IocStatus;
+    }
+    return ZAM_STATUS_SUCCESS;
+}
 ZAM_STATUS DoMPI25FirmwareUpload(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                  PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                  PVOID PtrBuffer,
@@ -414,33 +457,8 @@ ZAM_STATUS DoMPI25FirmwareUpload(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     Request.ImageOffset = ImageOffset;
     Request.ImageSize = Length;
 
-    U8 Reply[QEVLIB2_FW_UPLOAD_REPLY_LENGTH];
-    memset(Reply, 0, sizeof(Reply));
-
-    QEVLIB2_IOCTL_REQUEST Ioctl;
-    PrepareMpiRequest(&Ioctl, *PtrAdapterHandle, &Request, MPI2_FW_UPLOAD_REQUEST_MSG_LENGTH, Reply, sizeof(Reply));
-    if (Length != 0)
-    {
-        Ioctl.ReplyDataBufferLength = Length;
-        Ioctl.PtrReplyDataBuffer = PtrBuffer;
-    }
-    Ioctl.Parameters.MaxIoTimeout = QEVLIB2_FW_UPLOAD_IO_TIMEOUT;
-
-    ZAM_STATUS Status = StartIoctlRequest(PtrLibraryExtension, &Ioctl);
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        *PtrReplyLength = 0;
-        return Status;
-    }
-
-    U32 Copy = *PtrReplyLength < sizeof(Reply) ? *PtrReplyLength : (U32)sizeof(Reply);
-    memcpy(PtrReply, Reply, Copy);
-    *PtrReplyLength = Copy;
-    if (PtrIocStatus != NULL)
-    {
-        *PtrIocStatus = Ioctl.IocStatus;
-    }
-    return ZAM_STATUS_SUCCESS;
+    return SendFirmwareUpload(PtrLibraryExtension, PtrAdapterHandle, &Request, MPI2_FW_UPLOAD_REQUEST_MSG_LENGTH,
+                              PtrBuffer, Length, PtrReply, PtrReplyLength, PtrIocStatus);
 }
 
 /* The MPI 2.0 form: a transaction-context element before the image offset
@@ -463,32 +481,8 @@ static ZAM_STATUS DoMPI20FirmwareUpload(PTR_LIBRARY_EXTENSION PtrLibraryExtensio
     memcpy(&Request[28], &ImageOffset, sizeof(ImageOffset));
     memcpy(&Request[32], &Length, sizeof(Length));
 
-    U8 Reply[QEVLIB2_FW_UPLOAD_REPLY_LENGTH];
-    memset(Reply, 0, sizeof(Reply));
-
-    QEVLIB2_IOCTL_REQUEST Ioctl;
-    PrepareMpiRequest(&Ioctl, *PtrAdapterHandle, Request, sizeof(Request), Reply, sizeof(Reply));
-    if (Length != 0)
-    {
-        Ioctl.ReplyDataBufferLength = Length;
-        Ioctl.PtrReplyDataBuffer = PtrBuffer;
-    }
-    Ioctl.Parameters.MaxIoTimeout = QEVLIB2_FW_UPLOAD_IO_TIMEOUT;
-
-    ZAM_STATUS Status = StartIoctlRequest(PtrLibraryExtension, &Ioctl);
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        *PtrReplyLength = 0;
-        return Status;
-    }
-    U32 Copy = *PtrReplyLength < sizeof(Reply) ? *PtrReplyLength : (U32)sizeof(Reply);
-    memcpy(PtrReply, Reply, Copy);
-    *PtrReplyLength = Copy;
-    if (PtrIocStatus != NULL)
-    {
-        *PtrIocStatus = Ioctl.IocStatus;
-    }
-    return ZAM_STATUS_SUCCESS;
+    return SendFirmwareUpload(PtrLibraryExtension, PtrAdapterHandle, Request, sizeof(Request),
+                              PtrBuffer, Length, PtrReply, PtrReplyLength, PtrIocStatus);
 }
 
 ZAM_STATUS DoFirmwareUpload(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
