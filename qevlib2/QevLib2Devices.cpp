@@ -337,6 +337,24 @@ ZAM_STATUS GetDeviceDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
  * The device list.
  */
 
+/* One step of the walk over the RAID physical disks: RAID Physical Disk
+ * page 0 of the disk after PhysDiskNum, into a zeroed page. FALSE when
+ * the read fails or the page is too short for PhysDiskNum: the walk ends
+ * there. */
+static BOOLEAN ReadNextPhysDiskPage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U8 PhysDiskNum,
+                                     MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 *PtrPage)
+{
+    memset(PtrPage, 0, sizeof(*PtrPage));
+    U32 PageLength = sizeof(*PtrPage);
+    if (QevLib2ConfigGetRaidPhysDiskPage0(PtrAdapterHandle, (PU8)PtrPage, &PageLength, QevLib2ConfigActionCurrent,
+                                          FALSE, NULL, TRUE, PhysDiskNum) != ZAM_STATUS_SUCCESS)
+    {
+        return FALSE;
+    }
+    return QEVLIB2_PAGE_HOLDS(QevLib2ValidLength(sizeof(*PtrPage), PageLength), MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0,
+                              PhysDiskNum);
+}
+
 /* *PtrIsPhysDisk: the device with DevHandle is a RAID physical disk, by
  * its own handle or by one of its paths. Only a failed allocation is an
  * error; every failed read means the device is not a physical disk. */
@@ -351,11 +369,7 @@ static ZAM_STATUS IsDevicePhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     for (U32 Step = 0; Step < QEVLIB2_WALK_MAX_NUMBER_STEPS; Step++)
     {
         MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Page0;
-        memset(&Page0, 0, sizeof(Page0));
-        U32 PageLength = sizeof(Page0);
-        if (QevLib2ConfigGetRaidPhysDiskPage0(PtrAdapterHandle, (PU8)&Page0, &PageLength, QevLib2ConfigActionCurrent,
-                                              FALSE, NULL, TRUE, PhysDiskNum) != ZAM_STATUS_SUCCESS ||
-            !QEVLIB2_PAGE_HOLDS(QevLib2ValidLength(sizeof(Page0), PageLength), MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0, PhysDiskNum))
+        if (!ReadNextPhysDiskPage0(PtrAdapterHandle, PhysDiskNum, &Page0))
         {
             return ZAM_STATUS_SUCCESS;
         }
@@ -632,11 +646,7 @@ ZAM_STATUS FilterPhysDisks(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         for (U32 Step = 0; Step < QEVLIB2_WALK_MAX_NUMBER_STEPS && !IsPhysDisk; Step++)
         {
             MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Page0;
-            memset(&Page0, 0, sizeof(Page0));
-            U32 PageLength = sizeof(Page0);
-            if (QevLib2ConfigGetRaidPhysDiskPage0(PtrAdapterHandle, (PU8)&Page0, &PageLength, QevLib2ConfigActionCurrent,
-                                                  FALSE, NULL, TRUE, PhysDiskNum) != ZAM_STATUS_SUCCESS ||
-                !QEVLIB2_PAGE_HOLDS(QevLib2ValidLength(sizeof(Page0), PageLength), MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0, PhysDiskNum))
+            if (!ReadNextPhysDiskPage0(PtrAdapterHandle, PhysDiskNum, &Page0))
             {
                 break;
             }
