@@ -2,13 +2,13 @@
 // public entry points hand out, held against the simulated topology (the
 // state file qevsim writes holds every fact with its defaults filled in),
 // and the requests discovery sends, read from the simulator's trace.
+#include "probe_records.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +18,6 @@
 namespace {
 
 using Json = nlohmann::json;
-using Record = std::map<std::string, std::string>;
 
 struct ProbeRun
 {
@@ -35,59 +34,6 @@ unsigned long long Num(const std::string &text)
 unsigned long long JsonNum(const Json &value)
 {
     return value.is_string() ? Num(value.get<std::string>()) : value.get<unsigned long long>();
-}
-
-// A text as the probe prints it: quoted, bytes outside 0x21-0x7E escaped.
-std::string Quoted(const std::string &text)
-{
-    std::string out = "\"";
-    char escaped[8];
-    for (unsigned char c : text)
-    {
-        if (c < 0x21 || c > 0x7E || c == '"' || c == '\\')
-        {
-            snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        }
-        else
-        {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-// The probe's line for a record: its first two words and key=value words.
-std::vector<Record> Records(const std::string &out, const std::string &kind)
-{
-    std::vector<Record> records;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        if (word != kind)
-        {
-            continue;
-        }
-        Record record;
-        while (words >> word)
-        {
-            size_t eq = word.find('=');
-            if (eq == std::string::npos)
-            {
-                record["index"] = word;
-            }
-            else
-            {
-                record[word.substr(0, eq)] = word.substr(eq + 1);
-            }
-        }
-        records.push_back(record);
-    }
-    return records;
 }
 
 ProbeRun RunDiscovery(const std::string &presetOrTopology, bool isTopology = false)
@@ -155,21 +101,21 @@ TEST(QevLib2Discovery, AdapterRecordFollowsTheDriverAndTheFirmware)
 {
     ProbeRun r = RunDiscovery("default");
     ASSERT_EQ(r.run.status, 0) << r.run.err;
-    std::vector<Record> adapters = Records(r.run.out, "adapter");
+    std::vector<ProbeRecord> adapters = ProbeRecords(r.run.out, "adapter");
     ASSERT_EQ(adapters.size(), r.state["adapters"].size());
 
     const Json &a = r.state["adapters"][0];
-    const Record &rec = adapters[0];
+    const ProbeRecord &rec = adapters[0];
     EXPECT_EQ(rec.at("status"), "0x0");
     EXPECT_EQ(Num(rec.at("handle")), 0x01000001u);
-    EXPECT_EQ(rec.at("description"), Quoted("SAS Host " + std::to_string(JsonNum(a["number"]))));
+    EXPECT_EQ(rec.at("description"), ProbeQuoted("SAS Host " + std::to_string(JsonNum(a["number"]))));
     EXPECT_EQ(Num(rec.at("deviceid")), JsonNum(a["pci"]["deviceId"]));
     EXPECT_EQ(Num(rec.at("revision")), JsonNum(a["pci"]["revision"]));
     EXPECT_EQ(Num(rec.at("ssvendorid")), JsonNum(a["pci"]["subsystemVendorId"]));
     EXPECT_EQ(Num(rec.at("ssdeviceid")), JsonNum(a["pci"]["subsystemDeviceId"]));
     EXPECT_EQ(Num(rec.at("pci")), (JsonNum(a["pci"]["bus"]) << 8) | (JsonNum(a["pci"]["function"]) << 5) |
                                       JsonNum(a["pci"]["device"]));
-    EXPECT_EQ(rec.at("driver"), Quoted(a["driver"]["version"].get<std::string>()));
+    EXPECT_EQ(rec.at("driver"), ProbeQuoted(a["driver"]["version"].get<std::string>()));
     EXPECT_EQ(Num(rec.at("hostid")), JsonNum(a["driver"]["hostScsiId"]));
     EXPECT_EQ(Num(rec.at("type")), JsonNum(a["driver"]["adapterType"]));
     EXPECT_EQ(Num(rec.at("mpiversion")), JsonNum(a["driver"]["mpiVersion"]));
@@ -198,16 +144,16 @@ TEST(QevLib2Discovery, OnlyAdmittedNodesAndFamiliesAreKeptAndNumberedInOrder)
           "firmware": { "capabilities": "0x00000000" } } ] })", true);
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_NE(r.run.out.find("discovery status=0x0 adapters=2\n"), std::string::npos) << r.run.out;
-    std::vector<Record> adapters = Records(r.run.out, "adapter");
+    std::vector<ProbeRecord> adapters = ProbeRecords(r.run.out, "adapter");
     ASSERT_EQ(adapters.size(), 2u);
     EXPECT_EQ(Num(adapters[0].at("handle")), 0x01000001u);
-    EXPECT_EQ(adapters[0].at("description"), Quoted("SAS Host 3"));
+    EXPECT_EQ(adapters[0].at("description"), ProbeQuoted("SAS Host 3"));
     EXPECT_EQ(Num(adapters[0].at("deviceid")), 0x0325u);
-    EXPECT_EQ(adapters[0].at("name"), Quoted("QEV3308"));
+    EXPECT_EQ(adapters[0].at("name"), ProbeQuoted("QEV3308"));
     EXPECT_EQ(adapters[0].at("ir"), "1");
     EXPECT_EQ(Num(adapters[1].at("handle")), 0x01000002u);
-    EXPECT_EQ(adapters[1].at("description"), Quoted("SAS Host 4"));
-    EXPECT_EQ(adapters[1].at("name"), Quoted("QEV3108"));
+    EXPECT_EQ(adapters[1].at("description"), ProbeQuoted("SAS Host 4"));
+    EXPECT_EQ(adapters[1].at("name"), ProbeQuoted("QEV3108"));
     EXPECT_EQ(adapters[1].at("ir"), "0");
 
     // 255 probes on each node that is opened, none elsewhere.
@@ -239,13 +185,13 @@ TEST(QevLib2Discovery, TwoAdaptersAreNumberedBeforeAnyOfTheirObjects)
 {
     ProbeRun r = RunDiscovery("two-adapters");
     ASSERT_EQ(r.run.status, 0) << r.run.err;
-    std::vector<Record> adapters = Records(r.run.out, "adapter");
+    std::vector<ProbeRecord> adapters = ProbeRecords(r.run.out, "adapter");
     ASSERT_EQ(adapters.size(), 2u);
     EXPECT_EQ(Num(adapters[0].at("handle")), 0x01000001u);
     EXPECT_EQ(Num(adapters[1].at("handle")), 0x01000002u);
-    EXPECT_EQ(adapters[0].at("description"), Quoted("SAS Host 0"));
-    EXPECT_EQ(adapters[1].at("description"), Quoted("SAS Host 2"));
-    for (const Record &device : Records(r.run.out, "device"))
+    EXPECT_EQ(adapters[0].at("description"), ProbeQuoted("SAS Host 0"));
+    EXPECT_EQ(adapters[1].at("description"), ProbeQuoted("SAS Host 2"));
+    for (const ProbeRecord &device : ProbeRecords(r.run.out, "device"))
     {
         EXPECT_GE(Num(device.at("handle")) & 0x00FFFFFFu, 3u);
     }
