@@ -285,19 +285,6 @@ ZAM_STATUS NimbraFilterAdapter(PTR_LIBRARY_EXTENSION PtrLibraryExtension)
 /* ------------------------------------------------------------------------
  * IOC FACTS and the IR firmware test.
  */
-static void PrepareMpiRequest(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl, QEVLIB2_HANDLE AdapterHandle,
-                              PVOID PtrRequest, U32 RequestLength, PVOID PtrReply, U32 ReplyLength)
-{
-    memset(PtrIoctl, 0, sizeof(*PtrIoctl));
-    PtrIoctl->Size = sizeof(*PtrIoctl);
-    PtrIoctl->Handle = AdapterHandle;
-    PtrIoctl->Command = QevLib2IoctlCommandMpiPassthrough;
-    PtrIoctl->RequestMessageLength = RequestLength;
-    PtrIoctl->PtrRequestMessage = PtrRequest;
-    PtrIoctl->ReplyMessageLength = ReplyLength;
-    PtrIoctl->PtrReplyMessage = PtrReply;
-}
-
 ZAM_STATUS GetIocFacts(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                        PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                        PVOID PtrIocFacts,

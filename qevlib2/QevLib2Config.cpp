@@ -46,14 +46,8 @@ ZAM_STATUS PerformConfigAction(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     memset(&reply, 0, sizeof(reply));
 
     QEVLIB2_IOCTL_REQUEST ioctlRequest;
-    memset(&ioctlRequest, 0, sizeof(ioctlRequest));
-    ioctlRequest.Size = (U32)sizeof(ioctlRequest);
-    ioctlRequest.Handle = *PtrAdapterHandle;
-    ioctlRequest.Command = QevLib2IoctlCommandMpiPassthrough;
-    ioctlRequest.RequestMessageLength = MPI2_CONFIG_REQUEST_MSG_LENGTH;
-    ioctlRequest.PtrRequestMessage = &request;
-    ioctlRequest.ReplyMessageLength = (U32)sizeof(reply);
-    ioctlRequest.PtrReplyMessage = &reply;
+    PrepareMpiRequest(&ioctlRequest, *PtrAdapterHandle, &request, MPI2_CONFIG_REQUEST_MSG_LENGTH,
+                      &reply, (U32)sizeof(reply));
     ioctlRequest.Parameters.MaxIoTimeout = QEVLIB2_CONFIG_IO_TIMEOUT;
     if (MpiAction != MPI2_CONFIG_ACTION_PAGE_HEADER && PtrBuffer != NULL && BufferLength != 0)
     {

@@ -196,6 +196,19 @@ ZAM_STATUS LinuxDoIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     return status;
 }
 
+void PrepareMpiRequest(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl, QEVLIB2_HANDLE AdapterHandle,
+                       PVOID PtrRequest, U32 RequestLength, PVOID PtrReply, U32 ReplyLength)
+{
+    memset(PtrIoctl, 0, sizeof(*PtrIoctl));
+    PtrIoctl->Size = (U32)sizeof(*PtrIoctl);
+    PtrIoctl->Handle = AdapterHandle;
+    PtrIoctl->Command = QevLib2IoctlCommandMpiPassthrough;
+    PtrIoctl->RequestMessageLength = RequestLength;
+    PtrIoctl->PtrRequestMessage = PtrRequest;
+    PtrIoctl->ReplyMessageLength = ReplyLength;
+    PtrIoctl->PtrReplyMessage = PtrReply;
+}
+
 ZAM_STATUS StartIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                              PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl)
 {

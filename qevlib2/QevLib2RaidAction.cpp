@@ -72,8 +72,6 @@ ZAM_STATUS SendRaidActionRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 {
     MPI2_RAID_ACTION_REQUEST request;
     memset(&request, 0, sizeof(request));
-    QEVLIB2_IOCTL_REQUEST ioctlRequest;
-    memset(&ioctlRequest, 0, sizeof(ioctlRequest));
 
     const RAID_ACTION_ADDRESSING *ptrAddressing = FindRaidActionAddressing(Action);
     if (ptrAddressing == NULL)
@@ -126,18 +124,14 @@ ZAM_STATUS SendRaidActionRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     if (ptrReply == NULL)
         return ZAM_STATUS_NO_MEMORY;
 
-    ioctlRequest.Size = (U32)sizeof(ioctlRequest);
-    ioctlRequest.Handle = ptrAdapter->Header.Handle;
-    ioctlRequest.Command = QevLib2IoctlCommandMpiPassthrough;
-    ioctlRequest.RequestMessageLength = MPI2_RAID_ACTION_REQUEST_MSG_LENGTH;
-    ioctlRequest.PtrRequestMessage = &request;
+    QEVLIB2_IOCTL_REQUEST ioctlRequest;
+    PrepareMpiRequest(&ioctlRequest, ptrAdapter->Header.Handle, &request, MPI2_RAID_ACTION_REQUEST_MSG_LENGTH,
+                      ptrReply, QEVLIB2_RAID_ACTION_REPLY_BUFFER_LENGTH);
     if (PtrDataBuffer != NULL && PtrDataLength != NULL && *PtrDataLength != 0)
     {
         ioctlRequest.RequestDataBufferLength = *PtrDataLength;
         ioctlRequest.PtrRequestDataBuffer = PtrDataBuffer;
     }
-    ioctlRequest.ReplyMessageLength = QEVLIB2_RAID_ACTION_REPLY_BUFFER_LENGTH;
-    ioctlRequest.PtrReplyMessage = ptrReply;
     ioctlRequest.Parameters.MaxIoTimeout = QEVLIB2_RAID_ACTION_IO_TIMEOUT;
     ioctlRequest.SglOffset = MPI2_RAID_ACTION_REQUEST_MSG_LENGTH;
 

@@ -76,14 +76,8 @@ static ZAM_STATUS SendScsiIoMessage(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return ZAM_STATUS_NO_MEMORY;
 
     QEVLIB2_IOCTL_REQUEST ioctlRequest;
-    memset(&ioctlRequest, 0, sizeof(ioctlRequest));
-    ioctlRequest.Size = (U32)sizeof(ioctlRequest);
-    ioctlRequest.Handle = PtrAdapter->Header.Handle;
-    ioctlRequest.Command = QevLib2IoctlCommandMpiPassthrough;
-    ioctlRequest.RequestMessageLength = MPI2_SCSI_IO_REQUEST_MSG_LENGTH;
-    ioctlRequest.PtrRequestMessage = PtrRequest;
-    ioctlRequest.ReplyMessageLength = QEVLIB2_SCSI_IO_REPLY_LENGTH;
-    ioctlRequest.PtrReplyMessage = ptrReply;
+    PrepareMpiRequest(&ioctlRequest, PtrAdapter->Header.Handle, PtrRequest, MPI2_SCSI_IO_REQUEST_MSG_LENGTH,
+                      ptrReply, QEVLIB2_SCSI_IO_REPLY_LENGTH);
     if (RaidPassthrough || PtrScsiPassthru->DataBufferLength != 0)
     {
         if (PtrScsiPassthru->DataOut)
@@ -361,14 +355,8 @@ ZAM_STATUS SendSataRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     memset(&reply, 0, sizeof(reply));
 
     QEVLIB2_IOCTL_REQUEST ioctlRequest;
-    memset(&ioctlRequest, 0, sizeof(ioctlRequest));
-    ioctlRequest.Size = (U32)sizeof(ioctlRequest);
-    ioctlRequest.Handle = *PtrAdapterHandle;
-    ioctlRequest.Command = QevLib2IoctlCommandMpiPassthrough;
-    ioctlRequest.RequestMessageLength = MPI2_SATA_PASSTHROUGH_REQUEST_MSG_LENGTH;
-    ioctlRequest.PtrRequestMessage = &request;
-    ioctlRequest.ReplyMessageLength = QEVLIB2_SATA_PT_REPLY_LENGTH;
-    ioctlRequest.PtrReplyMessage = &reply;
+    PrepareMpiRequest(&ioctlRequest, *PtrAdapterHandle, &request, MPI2_SATA_PASSTHROUGH_REQUEST_MSG_LENGTH,
+                      &reply, QEVLIB2_SATA_PT_REPLY_LENGTH);
     ioctlRequest.RequestDataBufferLength = PtrSataPassthru->DataLength;
     ioctlRequest.PtrRequestDataBuffer = PtrSataPassthru->RequestDataBuffer;
     ioctlRequest.ReplyDataBufferLength = PtrSataPassthru->ReplyDataLength;

@@ -47,6 +47,12 @@ ZAM_STATUS SendAndReceiveDriverIoctl(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 ZAM_STATUS LinuxDoIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl);
 
+/* Starts the request record of an MPI passthrough to the adapter: zeroed,
+ * with the request message and the reply buffer. The data buffers, the
+ * timeout and the SGL offset stay zero for the caller to set. */
+void PrepareMpiRequest(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl, QEVLIB2_HANDLE AdapterHandle,
+                       PVOID PtrRequest, U32 RequestLength, PVOID PtrReply, U32 ReplyLength);
+
 /* The one path of every MPI request: sends it, then records the reply's
  * IOC status in the request and in the state record's LastIocStatus.
  * The result is the transport's: a reply with a failing IOC status still
