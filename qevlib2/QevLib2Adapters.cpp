@@ -285,6 +285,35 @@ ZAM_STATUS NimbraFilterAdapter(PTR_LIBRARY_EXTENSION PtrLibraryExtension)
 /* ------------------------------------------------------------------------
  * IOC FACTS and the IR firmware test.
  */
+/* Sends a prepared request whose reply lands in Reply, then hands the
+ * reply back: at most *PtrLength bytes of it to PtrOut, with *PtrLength
+ * the bytes copied (0 when the request failed), and its IOC status when
+ * PtrIocStatus is not null. */
+static ZAM_STATUS SendAndReturnReply(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                     PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl,
+                                     const U8 *PtrReplyBuffer,
+                                     U32 ReplyLength,
+                                     PVOID PtrOut,
+                                     PU32 PtrLength,
+                                     PTR_QEVLIB2_IOC_STATUS PtrIocStatus)
+{
+    ZAM_STATUS Status = StartIoctlRequest(PtrLibraryExtension, PtrIoctl);
+    if (Status != ZAM_STATUS_SUCCESS)
+    {
+        *PtrLength = 0;
+        return Status;
+    }
+
+    U32 Copy = *PtrLength < ReplyLength ? *PtrLength : ReplyLength;
+    memcpy(PtrOut, PtrReplyBuffer, Copy);
+    *PtrLength = Copy;
+    if (PtrIocStatus != NULL)
+    {
+        *PtrIocStatus = PtrIoctl->IocStatus;
+    }
+    return ZAM_STATUS_SUCCESS;
+}
+
 ZAM_STATUS GetIocFacts(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                        PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                        PVOID PtrIocFacts,
@@ -306,22 +335,8 @@ ZAM_STATUS GetIocFacts(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     QEVLIB2_IOCTL_REQUEST Ioctl;
     PrepareMpiRequest(&Ioctl, *PtrAdapterHandle, &Request, sizeof(Request), Reply, sizeof(Reply));
-
-    ZAM_STATUS Status = StartIoctlRequest(PtrLibraryExtension, &Ioctl);
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        *PtrLength = 0;
-        return Status;
-    }
-
-    U32 Copy = *PtrLength < sizeof(Reply) ? *PtrLength : (U32)sizeof(Reply);
-    memcpy(PtrIocFacts, Reply, Copy);
-    *PtrLength = Copy;
-    if (PtrIocStatus != NULL)
-    {
-        *PtrIocStatus = Ioctl.IocStatus;
-    }
-    return ZAM_STATUS_SUCCESS;
+    return SendAndReturnReply(PtrLibraryExtension, &Ioctl, Reply, sizeof(Reply), PtrIocFacts, PtrLength,
+                              PtrIocStatus);
 }
 
 ZAM_STATUS QevLib2GetIocFacts(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
@@ -402,22 +417,8 @@ static ZAM_STATUS SendFirmwareUpload(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         Ioctl.PtrReplyDataBuffer = PtrBuffer;
     }
     Ioctl.Parameters.MaxIoTimeout = QEVLIB2_FW_UPLOAD_IO_TIMEOUT;
-
-    ZAM_STATUS Status = StartIoctlRequest(PtrLibraryExtension, &Ioctl);
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        *PtrReplyLength = 0;
-        return Status;
-    }
-
-    U32 Copy = *PtrReplyLength < sizeof(Reply) ? *PtrReplyLength : (U32)sizeof(Reply);
-    memcpy(PtrReply, Reply, Copy);
-    *PtrReplyLength = Copy;
-    if (PtrIocStatus != NULL)
-    {
-        *PtrIocStatus = Ioctl.IocStatus;
-    }
-    return ZAM_STATUS_SUCCESS;
+    return SendAndReturnReply(PtrLibraryExtension, &Ioctl, Reply, sizeof(Reply), PtrReply, PtrReplyLength,
+                              PtrIocStatus);
 }
 ZAM_STATUS DoMPI25FirmwareUpload(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                  PTR_QEVLIB2_HANDLE PtrAdapterHandle,
