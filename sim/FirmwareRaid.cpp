@@ -67,14 +67,10 @@ enum Reason : uint8_t
     kNothingToResume = 0x24,
 };
 
-// The WWID the firmware gives a volume it makes, as for volumes a topology
-// names without one.
-constexpr uint64_t kVolumeWwidBase = 0x5F1E7B0000000000ull;
 constexpr uint16_t kFirstVolumeHandle = 0x0140;
 constexpr uint32_t kDefaultStripe = 128;       // blocks
 constexpr uint32_t kSmallestStripe = 16;       // blocks
 constexpr uint32_t kLargestStripe = 2048;      // blocks
-constexpr uint32_t kLargestTarget = 0xFF;
 
 bool IsMirrored(uint8_t type)
 {
@@ -270,7 +266,7 @@ private:
         {
             used.insert(v.target);
         }
-        for (uint32_t t = 0; t <= kLargestTarget; t++)
+        for (uint32_t t = 0; t < kTargetAddresses; t++)
         {
             if (!used.count(t))
             {
@@ -599,7 +595,7 @@ private:
         v.stripeSize = stripe;
         const char *name = reinterpret_cast<const char *>(c.Name);
         v.name.assign(name, strnlen(name, sizeof c.Name));
-        v.wwid = kVolumeWwidBase + (uint64_t(a_.number) << 24) + handle;
+        v.wwid = VolumeWwid(a_.number, handle);
         v.target = target;
         v.piEnabled = pi;
         for (size_t i = 0; i < n; i++)

@@ -17,6 +17,17 @@
 
 namespace qevsim {
 
+// Operating-system addresses the driver hands out, bus * 256 + target:
+// 256 buses of 256 targets.
+constexpr uint32_t kTargetAddresses = 0x10000;
+
+// A volume's WWID: this base, the adapter number and the volume's handle.
+constexpr uint64_t kVolumeWwidBase = 0x5F1E7B0000000000ull;
+inline uint64_t VolumeWwid(uint32_t adapterNumber, uint16_t handle)
+{
+    return kVolumeWwidBase + (uint64_t(adapterNumber) << 24) + handle;
+}
+
 enum class Protocol : uint8_t { Sas, Sata };
 enum class Media : uint8_t { Hdd, Ssd };
 

@@ -34,9 +34,6 @@ constexpr uint16_t kFirstVolumeHandle = 0x0140;
 constexpr uint64_t kDiskSasAddressBase = 0x5F1E700000000000ull;
 constexpr uint64_t kDiskDeviceIdBase = 0x5F1E7D0000000000ull;
 constexpr uint64_t kEnclosureIdBase = 0x5F1E7E0000000000ull;
-constexpr uint64_t kVolumeWwidBase = 0x5F1E7B0000000000ull;
-
-constexpr uint32_t kTargetAddresses = 0x10000;  // 256 buses of 256 targets
 
 constexpr uint32_t kVolumeEnabled = 0x00000001;
 constexpr uint32_t kVolumeInactive = 0x00000004;
@@ -971,7 +968,7 @@ private:
             {
                 throw SchemaError(o.Path("name") + ": at most 16 characters");
             }
-            vol.wwid = o.Num<uint64_t>("wwid", kVolumeWwidBase + (uint64_t(a_.number) << 24) + vol.handle);
+            vol.wwid = o.Num<uint64_t>("wwid", VolumeWwid(a_.number, vol.handle));
             vol.target = o.Num<uint32_t>("target", 0xFFFFFFFFu);
             const json *members = o.Get("members");
             if (!members || !members->is_array() || members->empty())

@@ -299,6 +299,32 @@ TEST(SimRaidCreate, HandlesStartAt0x0140AndStripingNeedsNoInitialisation)
     EXPECT_EQ(v.members[0].PhysDiskNum, 0);
 }
 
+// Beyond 256 exposed devices the new volume takes an address on the next
+// bus, as the devices themselves do.
+TEST(SimRaidCreate, VolumeFindsAnAddressBeyondTheFirstBus)
+{
+    std::string enclosures;
+    for (int i = 0; i < 12; i++)
+    {
+        enclosures += std::string(i ? ", " : "") + R"({"slots": 24, "disks": 24})";
+    }
+    Rig rig(R"({"adapters": [ {"enclosures": [)" + enclosures + "]} ]}");
+    Action a = Act(rig, MPI2_RAID_ACTION_CREATE_VOLUME, 0, 0, 0,
+                   Creation(MPI2_RAID_VOL_TYPE_RAID1, {DiskAt(rig, 0), DiskAt(rig, 1)}));
+    ASSERT_EQ(a.status, 0);
+    auto r = Zero<DRIVER_BUS_TARGET_MAPPING>();
+    r.Header.RecordSize = sizeof r;
+    r.Bus = 0xFFFFFFFF;
+    r.TargetId = 0xFFFFFFFF;
+    r.DevHandle = a.reply.ActionData.VolDevHandle;
+    std::vector<uint8_t> record = Bytes(r);
+    int error = 0;
+    ASSERT_EQ(rig.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error), 0);
+    DRIVER_BUS_TARGET_MAPPING answer = qevsim::RecordOf<DRIVER_BUS_TARGET_MAPPING>(record);
+    EXPECT_EQ(answer.Bus, 1u);
+    EXPECT_LT(answer.TargetId, 256u);
+}
+
 TEST(SimRaidCreate, RequestedSizeMayReachWhatTheDisksHold)
 {
     // 1 TB disks: usable 999,668,014,592 bytes each, 1,952,476,591 blocks;
