@@ -55,7 +55,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControllerRecord, ::testing::Values(
     RecordCase{ "Raid10Alone", R"({"adapters": [{"raid": {"capabilities": "0x10"}}]})", "0", Record(0, 0, 1, 0) },
     RecordCase{ "IndexBeyondTheAdapters", R"({"adapters": [{}, {}]})", "3",
                 "KELDRU: Controller with index 3 not found!\nresult=0\n" },
-    RecordCase{ "NoAdapterAnswers", R"({"nodes": ["/dev/qev3ctl"], "adapters": []})", "0", "result=0\n" }),
+    RecordCase{ "NoAdapterAnswers", R"({"nodes": ["/dev/qev3ctl"], "adapters": []})", "0", "result=0\n" },
+    // A manufacturing page 10 the firmware does not have leaves its flags
+    // FALSE; the record is still built.
+    RecordCase{ "NoManufacturingPage10",
+                R"({"adapters": [{"settings": {"genericFlags0": "0x00020300"}}],
+                    "faults": [{"kind": "CONFIG", "pageType": 9, "pageNumber": 10, "iocStatus": "0x0022"}]})",
+                "0", Record(0, 0, 1, 0) },
+    // Without IOC page 6 the controller offers no RAID level.
+    RecordCase{ "NoIocPage6",
+                R"({"adapters": [{}], "faults": [{"kind": "CONFIG", "pageType": 1, "pageNumber": 6, "iocStatus": "0x0022"}]})",
+                "0", Record(0, 0, 0, 0) },
+    // The IOC facts of the record (the second request, after discovery's)
+    // cannot be had: no record.
+    RecordCase{ "IocFactsFail",
+                R"({"adapters": [{}], "faults": [{"kind": "IOC_FACTS", "from": 2, "errno": "EIO"}]})",
+                "0", "KELDRU: Couldn't get controller information!\nresult=0\n" }),
     [](const ::testing::TestParamInfo<RecordCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
