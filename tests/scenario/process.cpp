@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ftw.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -157,13 +158,52 @@ std::string ReadFile(const std::string &path)
     return text.str();
 }
 
+namespace {
+
+std::vector<std::string> &TempDirs()
+{
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+int RemoveEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    remove(path);
+    return 0;
+}
+
+// Every directory a test made goes when its process ends, unless
+// KELDRU_KEEP_TEST_DIRS is set (to look at states and traces afterwards).
+void RemoveTempDirs()
+{
+    if (getenv("KELDRU_KEEP_TEST_DIRS"))
+    {
+        return;
+    }
+    for (const std::string &dir : TempDirs())
+    {
+        nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+}
+
+}  // namespace
+
 std::string MakeTempDir(const std::string &tag)
 {
+    if (TempDirs().empty())
+    {
+        atexit(RemoveTempDirs);
+    }
     const char *dir = getenv("TMPDIR");
     std::string pattern = std::string(dir ? dir : "/tmp") + "/keldru-" + tag + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const char *made = mkdtemp(name.data());
     EXPECT_NE(made, nullptr) << "cannot create a temporary directory";
-    return made ? std::string(made) : std::string();
+    if (!made)
+    {
+        return std::string();
+    }
+    TempDirs().push_back(made);
+    return std::string(made);
 }

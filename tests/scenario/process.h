@@ -30,7 +30,8 @@ ProcessResult RunProcess(const std::vector<std::string> &argv,
 // Reads a whole file; fails the calling test when it cannot be read.
 std::string ReadFile(const std::string &path);
 
-// Makes a fresh empty directory under the test temporary area.
+// Makes a fresh empty directory under the test temporary area; it is
+// removed when the test process ends.
 std::string MakeTempDir(const std::string &tag);
 
 #endif
