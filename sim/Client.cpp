@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "QevLib2Ioctl.h"
+#include "Text.h"
 
 namespace {
 
@@ -60,18 +61,6 @@ std::vector<uint8_t> FromHex(const std::string &hex)
         bytes.push_back(static_cast<uint8_t>(strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
     }
     return bytes;
-}
-
-std::string ToHex(const uint8_t *bytes, size_t n)
-{
-    std::string text;
-    char pair[3];
-    for (size_t i = 0; i < n; i++)
-    {
-        snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
 }
 
 const char *ErrnoName(int e)
@@ -314,8 +303,8 @@ void Mpi(const char *node, U32 adapter, int argc, char **argv, int *i)
     PrintResult("mpi", rc, error);
     if (rc == 0)
     {
-        printf(" reply=%s in=%s sense=%s\n", ToHex(reply.data(), reply.size()).c_str(),
-               ToHex(in.data(), in.size()).c_str(), ToHex(sense.data(), sense.size()).c_str());
+        printf(" reply=%s in=%s sense=%s\n", qevsim::HexBytes(reply).c_str(),
+               qevsim::HexBytes(in).c_str(), qevsim::HexBytes(sense).c_str());
     }
 }
 
@@ -387,7 +376,7 @@ void Raw(const char *node, unsigned long request, const std::vector<uint8_t> &by
     PrintResult("raw", rc, error);
     if (rc == 0)
     {
-        printf(" record=%s\n", ToHex(record.data(), bytes.size()).c_str());
+        printf(" record=%s\n", qevsim::HexBytes(record.data(), bytes.size()).c_str());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "QevLib2Ioctl.h"
+#include "Text.h"
 #include "mpi2.h"
 
 namespace qevsim {
@@ -29,26 +30,9 @@ std::string AdapterField(uint32_t number)
     return " adapter=" + std::to_string(number);
 }
 
-std::string Hex32(uint32_t value)
-{
-    char text[16];
-    snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
-
-std::string Hex64(uint64_t value)
-{
-    char text[24];
-    snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string Hex16(uint32_t value)
-{
-    char text[16];
-    snprintf(text, sizeof text, "0x%04x", value);
-    return text;
-}
+std::string Hex32(uint32_t value) { return Hex(value, 8); }
+std::string Hex64(uint64_t value) { return Hex(value, 8); }
+std::string Hex16(uint32_t value) { return Hex(value, 4); }
 
 void Pause(const Model &model, const std::string &kind)
 {

@@ -1,14 +1,13 @@
 #include "FaultsJson.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <stdexcept>
 
 #include "Faults.h"
 #include "Model.h"
+#include "Text.h"
 #include "Trace.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
@@ -55,25 +54,6 @@ const FieldSpec *SpecOf(const std::string &name)
     return nullptr;
 }
 
-std::string Hex(uint64_t value, int digits)
-{
-    char text[24];
-    snprintf(text, sizeof text, "0x%0*llx", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string HexBytes(const std::vector<uint8_t> &bytes)
-{
-    std::string text;
-    char pair[3];
-    for (uint8_t b : bytes)
-    {
-        snprintf(pair, sizeof pair, "%02x", b);
-        text += pair;
-    }
-    return text;
-}
-
 std::string Field(const std::string &path, const std::string &key)
 {
     return path + "." + key;
@@ -93,10 +73,7 @@ uint64_t Number(const json &v, const std::string &path, uint64_t max)
     else if (v.is_string())
     {
         std::string text = v.get<std::string>();
-        char *end = nullptr;
-        errno = 0;
-        value = strtoull(text.c_str(), &end, 0);
-        if (text.empty() || *end != '\0' || errno != 0 || text[0] == '-')
+        if (!ParseNumber(text, &value))
         {
             throw RuleError(path + ": \"" + text + "\" is not a number");
         }
@@ -129,14 +106,10 @@ std::vector<uint8_t> HexText(const json &v, const std::string &path, size_t maxB
         throw RuleError(path + ": expected up to " + std::to_string(maxBytes) +
                         " bytes as pairs of hexadecimal digits");
     }
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < text.size(); i += 2)
+    std::vector<uint8_t> bytes(text.size() / 2);
+    if (!ParseHexBytes(text, bytes.data()))
     {
-        if (!isxdigit(static_cast<unsigned char>(text[i])) || !isxdigit(static_cast<unsigned char>(text[i + 1])))
-        {
-            throw RuleError(path + ": expected hexadecimal digits");
-        }
-        bytes.push_back(static_cast<uint8_t>(strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
+        throw RuleError(path + ": expected hexadecimal digits");
     }
     return bytes;
 }

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -13,6 +11,7 @@
 #include "FaultsJson.h"
 #include "QevLib2DeviceIds.h"
 #include "QevLib2Ioctl.h"
+#include "Text.h"
 
 using nlohmann::json;
 using ojson = nlohmann::ordered_json;
@@ -96,25 +95,6 @@ ojson NameOfO(const Name (&names)[N], unsigned value)
         }
     }
     return value;
-}
-
-std::string Hex(uint64_t value, int digits)
-{
-    char text[24];
-    snprintf(text, sizeof text, "0x%0*llx", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string HexBytes(const uint8_t *bytes, size_t n)
-{
-    std::string text;
-    char pair[3];
-    for (size_t i = 0; i < n; i++)
-    {
-        snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
 }
 
 std::string VersionText(uint32_t version)
@@ -273,10 +253,7 @@ public:
         else if (v.is_string())
         {
             std::string text = v.get<std::string>();
-            char *end = nullptr;
-            errno = 0;
-            value = strtoull(text.c_str(), &end, 0);
-            if (text.empty() || *end != '\0' || errno != 0 || text[0] == '-')
+            if (!ParseNumber(text, &value))
             {
                 throw SchemaError(path + ": \"" + text + "\" is not a number");
             }
@@ -346,14 +323,9 @@ std::array<uint8_t, 28> LogData(const std::string &hex, const std::string &path)
     {
         throw SchemaError(path + ": expected up to 28 bytes as hexadecimal digits");
     }
-    for (size_t i = 0; i < hex.size() / 2; i++)
+    if (!ParseHexBytes(hex, data.data()))
     {
-        std::string pair = hex.substr(2 * i, 2);
-        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])))
-        {
-            throw SchemaError(path + ": expected hexadecimal digits");
-        }
-        data[i] = static_cast<uint8_t>(strtoul(pair.c_str(), nullptr, 16));
+        throw SchemaError(path + ": expected hexadecimal digits");
     }
     return data;
 }
@@ -1076,13 +1048,9 @@ private:
         {
             dev.form = b.Num<uint8_t>("form", 0);
             std::string hex = b.Str("device", "");
-            if (hex.size() != 48 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            if (hex.size() != 2 * dev.device.size() || !ParseHexBytes(hex, dev.device.data()))
             {
                 throw SchemaError(b.Path("device") + ": expected 24 bytes as 48 hexadecimal digits");
-            }
-            for (size_t i = 0; i < 24; i++)
-            {
-                dev.device[i] = static_cast<uint8_t>(strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
             }
         }
         else if (b.Has("volume") || b.Has("wwid"))

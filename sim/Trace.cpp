@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "MessageFields.h"
+#include "Text.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
 #include "mpi2_init.h"
@@ -19,16 +20,9 @@ namespace qevsim {
 
 namespace {
 
-std::string Format(const char *format, unsigned long long value)
-{
-    char text[32];
-    snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string Hex2(unsigned v) { return Format("0x%02llx", v); }
-std::string Hex4(unsigned v) { return Format("0x%04llx", v); }
-std::string Hex8(unsigned v) { return Format("0x%08llx", v); }
+std::string Hex2(unsigned v) { return Hex(v, 2); }
+std::string Hex4(unsigned v) { return Hex(v, 4); }
+std::string Hex8(unsigned v) { return Hex(v, 8); }
 
 std::string ConfigAction(unsigned action)
 {
@@ -53,18 +47,6 @@ std::string ConfigAction(unsigned action)
     }
 }
 
-std::string HexText(const uint8_t *bytes, size_t n)
-{
-    std::string text;
-    char pair[3];
-    for (size_t i = 0; i < n; i++)
-    {
-        snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
-}
-
 std::string DescribeFields(const MpiRequest &request, const MpiReply &reply)
 {
     const std::vector<uint8_t> &m = request.message;
@@ -83,7 +65,7 @@ std::string DescribeFields(const MpiRequest &request, const MpiReply &reply)
     {
         auto io = RecordOf<MPI2_SCSI_IO_REQUEST>(m);
         size_t length = std::min<size_t>(io.IoFlags & MPI2_SCSIIO_IOFLAGS_CDB_LENGTH_MASK, sizeof io.CDB);
-        std::string fields = " handle=" + Hex4(io.DevHandle) + " cdb=" + HexText(io.CDB, length);
+        std::string fields = " handle=" + Hex4(io.DevHandle) + " cdb=" + HexBytes(io.CDB, length);
         // A request that failed in the driver has no reply, so no SCSI status.
         if (!reply.reply.empty())
         {

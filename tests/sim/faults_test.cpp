@@ -3,9 +3,11 @@
 // and rules that do not read.
 #include "SimSupport.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "FaultsJson.h"
+#include "Text.h"
 #include "Trace.h"
 #include "mpi2_init.h"
 #include "mpi2_raid.h"
@@ -125,16 +127,11 @@ MpiCall Inquiry(U8 function, uint16_t handle)
     return Call(ScsiMessage(function, handle, kInquiry, 255), sizeof(MPI2_SCSI_IO_REPLY), 255, 252);
 }
 
+// N bytes of B from AT as hexadecimal, fewer where B ends first.
 std::string Hex(const std::vector<uint8_t> &b, size_t at, size_t n)
 {
-    std::string text;
-    char pair[3];
-    for (size_t i = at; i < at + n && i < b.size(); i++)
-    {
-        snprintf(pair, sizeof pair, "%02x", b[i]);
-        text += pair;
-    }
-    return text;
+    size_t end = std::min(b.size(), at + n);
+    return at < end ? qevsim::HexBytes(b.data() + at, end - at) : "";
 }
 
 uint32_t U32At(const std::vector<uint8_t> &b, size_t at)

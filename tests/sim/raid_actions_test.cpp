@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Background.h"
+#include "Text.h"
 #include "mpi2_raid.h"
 
 using namespace simtest;
@@ -1095,18 +1096,6 @@ TEST(SimRaidAction, UnknownActionsAndFirmwareWithoutRaid)
 
 namespace {
 
-std::string Hex(const std::vector<uint8_t> &bytes)
-{
-    std::string text;
-    char pair[3];
-    for (uint8_t b : bytes)
-    {
-        snprintf(pair, sizeof pair, "%02x", b);
-        text += pair;
-    }
-    return text;
-}
-
 // The reply bytes of the client's "mpi" line.
 std::vector<uint8_t> ReplyOf(const std::string &line)
 {
@@ -1137,7 +1126,7 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
     ASSERT_EQ(RunProcess({QEVSIM_BIN, "new", "--from", topology, "--state", state}).status, 0);
     auto client = [&](const std::vector<uint8_t> &message) {
         ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", state, "--", QEVSIM_CLIENT, "mpi",
-                                      QEVLIB2_NODE_QEV3CTL, "0", Hex(message), "reply=64"});
+                                      QEVLIB2_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.rfind("mpi rc=0", 0), 0u) << r.out;
         return qevsim::RecordOf<MPI2_RAID_ACTION_REPLY>(ReplyOf(r.out));
@@ -1187,7 +1176,7 @@ TEST(SimRaidProcess, KeldruReportsProgressAndRebuilds)
     ASSERT_EQ(RunProcess({QEVSIM_BIN, "new", "default", "--state", state}).status, 0);
     auto client = [&](const std::vector<uint8_t> &message) {
         ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", state, "--", QEVSIM_CLIENT, "mpi",
-                                      QEVLIB2_NODE_QEV3CTL, "0", Hex(message), "reply=64"});
+                                      QEVLIB2_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"});
         EXPECT_EQ(r.status, 0) << r.err;
         return qevsim::RecordOf<MPI2_RAID_ACTION_REPLY>(ReplyOf(r.out)).IOCStatus;
     };
