@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Faults.h"
+#include "JsonNumber.h"
 #include "Model.h"
 #include "Text.h"
 #include "Trace.h"
@@ -61,27 +62,7 @@ std::string Field(const std::string &path, const std::string &key)
 
 uint64_t Number(const json &v, const std::string &path, uint64_t max)
 {
-    unsigned long long value = 0;
-    if (v.is_number_unsigned())
-    {
-        value = v.get<unsigned long long>();
-    }
-    else if (v.is_number_integer())
-    {
-        throw RuleError(path + ": expected a number not below 0");
-    }
-    else if (v.is_string())
-    {
-        std::string text = v.get<std::string>();
-        if (!ParseNumber(text, &value))
-        {
-            throw RuleError(path + ": \"" + text + "\" is not a number");
-        }
-    }
-    else
-    {
-        throw RuleError(path + ": expected a number");
-    }
+    uint64_t value = JsonNumber<RuleError>(v, path);
     if (value > max)
     {
         throw RuleError(path + ": value out of range (at most " + std::to_string(max) + ")");

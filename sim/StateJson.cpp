@@ -9,6 +9,7 @@
 
 #include "Background.h"
 #include "FaultsJson.h"
+#include "JsonNumber.h"
 #include "QevLib2DeviceIds.h"
 #include "QevLib2Ioctl.h"
 #include "Text.h"
@@ -241,27 +242,7 @@ public:
     template <typename T>
     static T ToNum(const json &v, const std::string &path)
     {
-        unsigned long long value = 0;
-        if (v.is_number_unsigned())
-        {
-            value = v.get<unsigned long long>();
-        }
-        else if (v.is_number_integer())
-        {
-            throw SchemaError(path + ": expected a number not below 0");
-        }
-        else if (v.is_string())
-        {
-            std::string text = v.get<std::string>();
-            if (!ParseNumber(text, &value))
-            {
-                throw SchemaError(path + ": \"" + text + "\" is not a number");
-            }
-        }
-        else
-        {
-            throw SchemaError(path + ": expected a number");
-        }
+        unsigned long long value = JsonNumber<SchemaError>(v, path);
         if (value > std::numeric_limits<T>::max())
         {
             throw SchemaError(path + ": value out of range");

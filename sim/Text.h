@@ -2,7 +2,8 @@
 // file, the fault rules, the trace and the test client all use these, so a
 // value reads back as it was written wherever it appears. Header only: the
 // test client uses it without the simulator's library.
-#pragma once
+#ifndef QEVSIM_TEXT_H
+#define QEVSIM_TEXT_H
 
 #include <cctype>
 #include <cerrno>
@@ -69,3 +70,5 @@ inline bool ParseHexBytes(const std::string &text, uint8_t *bytes)
 }
 
 }  // namespace qevsim
+
+#endif
