@@ -166,6 +166,29 @@ int ModeOf(int flags, va_list args)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, int) : 0;
 }
 
+// Every form of open: a control node taken over opens on the simulated
+// driver, anything else through `real`, the system's own call, whose
+// descriptor is then no node.
+template <typename RealOpen>
+int Open(const char *path, int flags, RealOpen real)
+{
+    if (Intercepted(path))
+    {
+        return SimOpen(path, flags);
+    }
+    return Forget(real());
+}
+
+// Both forms of ioctl: a simulated node's request goes to the simulated
+// driver, anything else through `real`, the system's own call.
+template <typename RealIoctl>
+int Ioctl(int fd, unsigned long request, void *argument, RealIoctl real)
+{
+    bool handled;
+    int result = SimIoctl(fd, request, argument, &handled);
+    return handled ? result : real();
+}
+
 }  // namespace
 
 extern "C" {
@@ -176,12 +199,10 @@ int open(const char *path, int flags, ...)
     va_start(args, flags);
     int mode = ModeOf(flags, args);
     va_end(args);
-    if (Intercepted(path))
-    {
-        return SimOpen(path, flags);
-    }
-    static OpenFn real = Real<OpenFn>("open");
-    return Forget(real(path, flags, mode));
+    return Open(path, flags, [&] {
+        static OpenFn real = Real<OpenFn>("open");
+        return real(path, flags, mode);
+    });
 }
 
 int open64(const char *path, int flags, ...)
@@ -190,12 +211,10 @@ int open64(const char *path, int flags, ...)
     va_start(args, flags);
     int mode = ModeOf(flags, args);
     va_end(args);
-    if (Intercepted(path))
-    {
-        return SimOpen(path, flags);
-    }
-    static OpenFn real = Real<OpenFn>("open64");
-    return Forget(real(path, flags, mode));
+    return Open(path, flags, [&] {
+        static OpenFn real = Real<OpenFn>("open64");
+        return real(path, flags, mode);
+    });
 }
 
 int openat(int dirfd, const char *path, int flags, ...)
@@ -204,12 +223,10 @@ int openat(int dirfd, const char *path, int flags, ...)
     va_start(args, flags);
     int mode = ModeOf(flags, args);
     va_end(args);
-    if (Intercepted(path))
-    {
-        return SimOpen(path, flags);
-    }
-    static OpenAtFn real = Real<OpenAtFn>("openat");
-    return Forget(real(dirfd, path, flags, mode));
+    return Open(path, flags, [&] {
+        static OpenAtFn real = Real<OpenAtFn>("openat");
+        return real(dirfd, path, flags, mode);
+    });
 }
 
 int openat64(int dirfd, const char *path, int flags, ...)
@@ -218,53 +235,43 @@ int openat64(int dirfd, const char *path, int flags, ...)
     va_start(args, flags);
     int mode = ModeOf(flags, args);
     va_end(args);
-    if (Intercepted(path))
-    {
-        return SimOpen(path, flags);
-    }
-    static OpenAtFn real = Real<OpenAtFn>("openat64");
-    return Forget(real(dirfd, path, flags, mode));
+    return Open(path, flags, [&] {
+        static OpenAtFn real = Real<OpenAtFn>("openat64");
+        return real(dirfd, path, flags, mode);
+    });
 }
 
 // The fortified forms a program built with _FORTIFY_SOURCE calls.
 int __open_2(const char *path, int flags)
 {
-    if (Intercepted(path))
-    {
-        return SimOpen(path, flags);
-    }
-    static Open2Fn real = Real<Open2Fn>("__open_2");
-    return Forget(real(path, flags));
+    return Open(path, flags, [&] {
+        static Open2Fn real = Real<Open2Fn>("__open_2");
+        return real(path, flags);
+    });
 }
 
 int __open64_2(const char *path, int flags)
 {
-    if (Intercepted(path))
-    {
-        return SimOpen(path, flags);
-    }
-    static Open2Fn real = Real<Open2Fn>("__open64_2");
-    return Forget(real(path, flags));
+    return Open(path, flags, [&] {
+        static Open2Fn real = Real<Open2Fn>("__open64_2");
+        return real(path, flags);
+    });
 }
 
 int __openat_2(int dirfd, const char *path, int flags)
 {
-    if (Intercepted(path))
-    {
-        return SimOpen(path, flags);
-    }
-    static OpenAt2Fn real = Real<OpenAt2Fn>("__openat_2");
-    return Forget(real(dirfd, path, flags));
+    return Open(path, flags, [&] {
+        static OpenAt2Fn real = Real<OpenAt2Fn>("__openat_2");
+        return real(dirfd, path, flags);
+    });
 }
 
 int __openat64_2(int dirfd, const char *path, int flags)
 {
-    if (Intercepted(path))
-    {
-        return SimOpen(path, flags);
-    }
-    static OpenAt2Fn real = Real<OpenAt2Fn>("__openat64_2");
-    return Forget(real(dirfd, path, flags));
+    return Open(path, flags, [&] {
+        static OpenAt2Fn real = Real<OpenAt2Fn>("__openat64_2");
+        return real(dirfd, path, flags);
+    });
 }
 
 int close(int fd)
@@ -292,14 +299,10 @@ int ioctl(int fd, unsigned long request, ...)
     va_start(args, request);
     void *argument = va_arg(args, void *);
     va_end(args);
-    bool handled;
-    int result = SimIoctl(fd, request, argument, &handled);
-    if (handled)
-    {
-        return result;
-    }
-    static IoctlFn real = Real<IoctlFn>("ioctl");
-    return real(fd, request, argument);
+    return Ioctl(fd, request, argument, [&] {
+        static IoctlFn real = Real<IoctlFn>("ioctl");
+        return real(fd, request, argument);
+    });
 }
 
 #if defined(__i386__)
@@ -310,14 +313,10 @@ int __ioctl_time64(int fd, unsigned long request, ...)
     va_start(args, request);
     void *argument = va_arg(args, void *);
     va_end(args);
-    bool handled;
-    int result = SimIoctl(fd, request, argument, &handled);
-    if (handled)
-    {
-        return result;
-    }
-    static IoctlFn real = Real<IoctlFn>("__ioctl_time64");
-    return real(fd, request, argument);
+    return Ioctl(fd, request, argument, [&] {
+        static IoctlFn real = Real<IoctlFn>("__ioctl_time64");
+        return real(fd, request, argument);
+    });
 }
 #endif
 
