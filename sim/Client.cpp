@@ -21,6 +21,7 @@
 // the step's name, then rc=RESULT and errno=NAME on failure, then the
 // buffers as hexadecimal.
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +195,34 @@ struct MpiBuffers
     bool wide = sizeof(void *) == 8;
 };
 
+// The request record of one layout: the fixed part, the buffers' addresses
+// in the layout's width, then the message.
+template <typename Command>
+std::vector<uint8_t> CommandRecord(U32 adapter, const MpiBuffers &b, const uint8_t *replyBuf,
+                                   const uint8_t *inBuf, const uint8_t *outBuf, const uint8_t *senseBuf)
+{
+    Command r;
+    memset(&r, 0, sizeof r);
+    using Addr = decltype(r.ReplyMessageAddress);
+    r.Header.AdapterNumber = adapter;
+    r.Header.RecordSize = sizeof r;
+    r.Timeout = 10;
+    r.ReplyMessageAddress = b.reply ? static_cast<Addr>(Address(replyBuf)) : 0;
+    r.ReplyDataAddress = b.in ? static_cast<Addr>(Address(inBuf)) : 0;
+    r.RequestDataAddress = b.out.empty() ? 0 : static_cast<Addr>(Address(outBuf));
+    r.SenseAddress = b.sense ? static_cast<Addr>(Address(senseBuf)) : 0;
+    r.ReplyMessageSize = static_cast<U32>(b.reply);
+    r.ReplyDataSize = static_cast<U32>(b.in);
+    r.RequestDataSize = static_cast<U32>(b.out.size());
+    r.SenseSize = static_cast<U32>(b.sense);
+    r.SglOffsetWords = static_cast<U32>(b.message.size() / 4);
+    size_t offset = offsetof(Command, MpiRequest);
+    std::vector<uint8_t> record(b.message.size() + sizeof r, 0);
+    memcpy(record.data(), &r, offset);
+    memcpy(record.data() + offset, b.message.data(), b.message.size());
+    return record;
+}
+
 // Sends one MPI request; returns the ioctl result and fills the buffers.
 int SendMpi(const char *node, U32 adapter, const MpiBuffers &b, std::vector<uint8_t> *reply,
             std::vector<uint8_t> *in, std::vector<uint8_t> *sense, int *error)
@@ -210,47 +239,9 @@ int SendMpi(const char *node, U32 adapter, const MpiBuffers &b, std::vector<uint
     }
     memset(senseBuf, 0xA5, b.sense ? b.sense : 1);  // shows what the driver left unwritten
 
-    size_t fixed = b.wide ? sizeof(DRIVER_MPI_COMMAND64) : sizeof(DRIVER_MPI_COMMAND32);
-    size_t offset = b.wide ? offsetof(DRIVER_MPI_COMMAND64, MpiRequest) : offsetof(DRIVER_MPI_COMMAND32, MpiRequest);
-    std::vector<uint8_t> record(b.message.size() + fixed, 0);
-    memcpy(record.data() + offset, b.message.data(), b.message.size());
-    U32 words = static_cast<U32>(b.message.size() / 4);
-    if (b.wide)
-    {
-        DRIVER_MPI_COMMAND64 r;
-        memset(&r, 0, sizeof r);
-        r.Header.AdapterNumber = adapter;
-        r.Header.RecordSize = sizeof r;
-        r.Timeout = 10;
-        r.ReplyMessageAddress = b.reply ? Address(replyBuf) : 0;
-        r.ReplyDataAddress = b.in ? Address(inBuf) : 0;
-        r.RequestDataAddress = b.out.empty() ? 0 : Address(outBuf);
-        r.SenseAddress = b.sense ? Address(senseBuf) : 0;
-        r.ReplyMessageSize = static_cast<U32>(b.reply);
-        r.ReplyDataSize = static_cast<U32>(b.in);
-        r.RequestDataSize = static_cast<U32>(b.out.size());
-        r.SenseSize = static_cast<U32>(b.sense);
-        r.SglOffsetWords = words;
-        memcpy(record.data(), &r, offset);
-    }
-    else
-    {
-        DRIVER_MPI_COMMAND32 r;
-        memset(&r, 0, sizeof r);
-        r.Header.AdapterNumber = adapter;
-        r.Header.RecordSize = sizeof r;
-        r.Timeout = 10;
-        r.ReplyMessageAddress = b.reply ? static_cast<U32>(Address(replyBuf)) : 0;
-        r.ReplyDataAddress = b.in ? static_cast<U32>(Address(inBuf)) : 0;
-        r.RequestDataAddress = b.out.empty() ? 0 : static_cast<U32>(Address(outBuf));
-        r.SenseAddress = b.sense ? static_cast<U32>(Address(senseBuf)) : 0;
-        r.ReplyMessageSize = static_cast<U32>(b.reply);
-        r.ReplyDataSize = static_cast<U32>(b.in);
-        r.RequestDataSize = static_cast<U32>(b.out.size());
-        r.SenseSize = static_cast<U32>(b.sense);
-        r.SglOffsetWords = words;
-        memcpy(record.data(), &r, offset);
-    }
+    std::vector<uint8_t> record =
+        b.wide ? CommandRecord<DRIVER_MPI_COMMAND64>(adapter, b, replyBuf, inBuf, outBuf, senseBuf)
+               : CommandRecord<DRIVER_MPI_COMMAND32>(adapter, b, replyBuf, inBuf, outBuf, senseBuf);
     int rc = Exchange(node, b.wide ? IOCTL_MPI_COMMAND64 : IOCTL_MPI_COMMAND32, record.data(), error);
     reply->assign(replyBuf, replyBuf + b.reply);
     in->assign(inBuf, inBuf + b.in);
