@@ -19,7 +19,9 @@
 #include "StateJson.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
+#include "mpi2_init.h"
 #include "mpi2_ioc.h"
+#include "mpi2_raid.h"
 
 namespace simtest {
 
@@ -223,6 +225,38 @@ inline std::vector<uint8_t> ConfigMessage(U8 action, U8 type, U8 number, U8 extT
     }
     std::vector<uint8_t> b = Bytes(m);
     b.resize(MPI2_CONFIG_REQUEST_MSG_LENGTH);
+    return b;
+}
+
+// A SCSI IO request reading up to `length` bytes, with room for 252 bytes
+// of sense data.
+inline std::vector<uint8_t> ScsiMessage(U8 function, uint16_t handle, const std::vector<uint8_t> &cdb,
+                                        uint32_t length)
+{
+    auto m = Zero<MPI2_SCSI_IO_REQUEST>();
+    m.DevHandle = handle;
+    m.Function = function;
+    m.SenseBufferLength = 252;
+    m.SGLOffset0 = MPI2_SCSI_IO_SGL_OFFSET_WORDS;
+    m.DataLength = length;
+    m.IoFlags = static_cast<U16>(cdb.size());
+    m.Control = MPI2_SCSIIO_CONTROL_READ;
+    memcpy(m.CDB, cdb.data(), cdb.size());
+    std::vector<uint8_t> b = Bytes(m);
+    b.resize(MPI2_SCSI_IO_REQUEST_MSG_LENGTH);
+    return b;
+}
+
+inline std::vector<uint8_t> RaidActionMessage(U8 action, U16 volume, U8 physDisk, U32 word)
+{
+    auto m = Zero<MPI2_RAID_ACTION_REQUEST>();
+    m.Action = action;
+    m.Function = MPI2_FUNCTION_RAID_ACTION;
+    m.VolDevHandle = volume;
+    m.PhysDiskNum = physDisk;
+    m.ActionDataWord.Word = word;
+    std::vector<uint8_t> b = Bytes(m);
+    b.resize(MPI2_RAID_ACTION_REQUEST_MSG_LENGTH);
     return b;
 }
 

@@ -34,18 +34,8 @@ struct Scsi
 
 Scsi Command(Rig &rig, U8 function, uint16_t handle, std::vector<uint8_t> cdb, uint32_t length)
 {
-    auto m = Zero<MPI2_SCSI_IO_REQUEST>();
-    m.DevHandle = handle;
-    m.Function = function;
-    m.SenseBufferLength = 252;
-    m.SGLOffset0 = MPI2_SCSI_IO_SGL_OFFSET_WORDS;
-    m.DataLength = length;
-    m.IoFlags = static_cast<U16>(cdb.size());
-    m.Control = MPI2_SCSIIO_CONTROL_READ;
-    memcpy(m.CDB, cdb.data(), cdb.size());
     MpiCall call;
-    call.message = Bytes(m);
-    call.message.resize(MPI2_SCSI_IO_REQUEST_MSG_LENGTH);
+    call.message = ScsiMessage(function, handle, cdb, length);
     call.replySize = sizeof(MPI2_SCSI_IO_REPLY);
     call.inSize = length;
     call.senseSize = 252;

@@ -26,35 +26,6 @@ std::string Topology(const std::string &faults)
               "faults": [)" + faults + "]}";
 }
 
-std::vector<uint8_t> ScsiMessage(U8 function, uint16_t handle, std::vector<uint8_t> cdb, uint32_t length)
-{
-    auto m = Zero<MPI2_SCSI_IO_REQUEST>();
-    m.DevHandle = handle;
-    m.Function = function;
-    m.SenseBufferLength = 252;
-    m.SGLOffset0 = MPI2_SCSI_IO_SGL_OFFSET_WORDS;
-    m.DataLength = length;
-    m.IoFlags = static_cast<U16>(cdb.size());
-    m.Control = MPI2_SCSIIO_CONTROL_READ;
-    memcpy(m.CDB, cdb.data(), cdb.size());
-    std::vector<uint8_t> b = Bytes(m);
-    b.resize(MPI2_SCSI_IO_REQUEST_MSG_LENGTH);
-    return b;
-}
-
-std::vector<uint8_t> RaidMessage(U8 action, uint16_t volume, U8 physDisk, U32 word)
-{
-    auto m = Zero<MPI2_RAID_ACTION_REQUEST>();
-    m.Function = MPI2_FUNCTION_RAID_ACTION;
-    m.Action = action;
-    m.VolDevHandle = volume;
-    m.PhysDiskNum = physDisk;
-    m.ActionDataWord.Word = word;
-    std::vector<uint8_t> b = Bytes(m);
-    b.resize(20);
-    return b;
-}
-
 std::vector<uint8_t> SepMessage(U8 action, uint16_t enclosure, uint16_t slot)
 {
     auto m = Zero<MPI2_SEP_REQUEST>();
@@ -283,7 +254,7 @@ TEST(Faults, RefusedRaidActionChangesNothing)
 {
     Rig rig(Topology(R"({"kind": "RAID_ACTION", "action": "0x03", "volume": "0x0140", "iocStatus": "0x0003",
                           "logInfo": "0x00010003"})"));
-    Exchange x = rig.Mpi(Call(RaidMessage(MPI2_RAID_ACTION_DELETE_VOLUME, 0x0140, 0, 0), 64));
+    Exchange x = rig.Mpi(Call(RaidActionMessage(MPI2_RAID_ACTION_DELETE_VOLUME, 0x0140, 0, 0), 64));
     ASSERT_EQ(x.result, 0);
     EXPECT_EQ(x.IocStatus(), 0x0003);
     EXPECT_EQ(U32At(x.reply, 16), 0x00010003u);

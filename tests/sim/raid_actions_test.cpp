@@ -20,19 +20,6 @@ uint32_t LogInfo(U8 action, uint8_t reason)
     return 0x0E000000u | uint32_t(action) << 16 | reason;
 }
 
-std::vector<uint8_t> ActionMessage(U8 action, U16 volume, U8 physDisk, U32 word)
-{
-    auto m = Zero<MPI2_RAID_ACTION_REQUEST>();
-    m.Action = action;
-    m.Function = MPI2_FUNCTION_RAID_ACTION;
-    m.VolDevHandle = volume;
-    m.PhysDiskNum = physDisk;
-    m.ActionDataWord.Word = word;
-    std::vector<uint8_t> b = Bytes(m);
-    b.resize(MPI2_RAID_ACTION_REQUEST_MSG_LENGTH);
-    return b;
-}
-
 struct Action
 {
     int result = 0;
@@ -45,7 +32,7 @@ struct Action
 Action Act(Rig &rig, U8 action, U16 volume, U8 physDisk, U32 word, const std::vector<uint8_t> &out = {})
 {
     MpiCall call;
-    call.message = ActionMessage(action, volume, physDisk, word);
+    call.message = RaidActionMessage(action, volume, physDisk, word);
     call.out = out;
     call.replySize = 64;
     Exchange x = rig.Mpi(call);
@@ -1132,12 +1119,12 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
         return qevsim::RecordOf<MPI2_RAID_ACTION_REPLY>(ReplyOf(r.out));
     };
 
-    alignas(8) MPI2_RAID_ACTION_REPLY start = client(ActionMessage(MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2));
+    alignas(8) MPI2_RAID_ACTION_REPLY start = client(RaidActionMessage(MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2));
     EXPECT_EQ(start.IOCStatus, 0);
     ProcessResult advance = RunProcess({QEVSIM_BIN, "advance", "750", "--state", state});
     ASSERT_EQ(advance.status, 0) << advance.err;
 
-    alignas(8) MPI2_RAID_ACTION_REPLY progress = client(ActionMessage(MPI2_RAID_ACTION_INDICATOR_STRUCT, 320, 0, 0));
+    alignas(8) MPI2_RAID_ACTION_REPLY progress = client(RaidActionMessage(MPI2_RAID_ACTION_INDICATOR_STRUCT, 320, 0, 0));
     ASSERT_EQ(progress.IOCStatus, 0);
     EXPECT_EQ(Value(progress.ActionData.RaidVolumeIndicator.TotalBlocks), 1000u);
     EXPECT_EQ(Value(progress.ActionData.RaidVolumeIndicator.BlocksRemaining), 250u);
@@ -1149,7 +1136,7 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
     ASSERT_TRUE(qevsim::ModelFromText(ReadFile(state), &before, &error)) << error;
     uint16_t disk = before.adapters[0].FindDiskAt(1, 2)->handle;
     alignas(8) MPI2_RAID_ACTION_REPLY spare =
-        client(ActionMessage(MPI2_RAID_ACTION_CREATE_HOT_SPARE, 0, 0, HotSpareWord(disk)));
+        client(RaidActionMessage(MPI2_RAID_ACTION_CREATE_HOT_SPARE, 0, 0, HotSpareWord(disk)));
     EXPECT_EQ(spare.IOCStatus, 0);
     qevsim::Model after;
     ASSERT_TRUE(qevsim::ModelFromText(ReadFile(state), &after, &error)) << error;
@@ -1162,7 +1149,7 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
 
     // A refused action leaves the file as it was.
     std::string text = ReadFile(state);
-    alignas(8) MPI2_RAID_ACTION_REPLY refused = client(ActionMessage(MPI2_RAID_ACTION_DELETE_VOLUME, 0x0199, 0, 0));
+    alignas(8) MPI2_RAID_ACTION_REPLY refused = client(RaidActionMessage(MPI2_RAID_ACTION_DELETE_VOLUME, 0x0199, 0, 0));
     EXPECT_EQ(refused.IOCStatus & MPI2_IOCSTATUS_MASK, MPI2_IOCSTATUS_INVALID_FIELD);
     EXPECT_EQ(ReadFile(state), text);
 }
@@ -1188,7 +1175,7 @@ TEST(SimRaidProcess, KeldruReportsProgressAndRebuilds)
 
     // The default volume (320) is checked at the default rate; a quarter
     // of its 1,951,171,875 blocks takes 1861 seconds.
-    EXPECT_EQ(client(ActionMessage(MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2)), 0);
+    EXPECT_EQ(client(RaidActionMessage(MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2)), 0);
     ASSERT_EQ(RunProcess({QEVSIM_BIN, "advance", "1861", "--state", state}).status, 0);
     std::string status = keldru("STATUS");
     EXPECT_NE(status.find("  Current operation                       : Consistency Check\n"), std::string::npos)
@@ -1199,7 +1186,7 @@ TEST(SimRaidProcess, KeldruReportsProgressAndRebuilds)
 
     // Member 0 (slot 0) goes offline: the hot spare in slot 6 rebuilds in
     // its place, and slot 0 is a plain disk again.
-    EXPECT_EQ(client(ActionMessage(MPI2_RAID_ACTION_PHYSDISK_OFFLINE, 0, 0, 0)), 0);
+    EXPECT_EQ(client(RaidActionMessage(MPI2_RAID_ACTION_PHYSDISK_OFFLINE, 0, 0, 0)), 0);
     status = keldru("STATUS");
     EXPECT_NE(status.find("  Current operation                       : Synchronize\n"), std::string::npos) << status;
     EXPECT_NE(status.find("  Volume state                            : Degraded\n"), std::string::npos) << status;
