@@ -4,50 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ProcessSupport.h"
 #include "QevLib2Ioctl.h"
-#include "process.h"
 
 #if defined(QEVSIM_BIN) && defined(QEVSIM_CLIENT) && defined(QEVSIM_PRELOAD)
 
 namespace {
 
-std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-    {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using simtest::Lines;
 
 const std::string kNode = QEVLIB2_NODE_QEV3CTL;
 
-class FaultProcess : public testing::Test
+class FaultProcess : public simtest::StateDirTest
 {
 protected:
-    void SetUp() override
-    {
-        dir_ = MakeTempDir("qevsim-faults");
-        state_ = dir_ + "/state.json";
-        trace_ = dir_ + "/trace.log";
-    }
-
-    void New(const std::string &topology)
-    {
-        std::string path = dir_ + "/topology.json";
-        FILE *f = fopen(path.c_str(), "wb");
-        ASSERT_TRUE(f);
-        fputs(topology.c_str(), f);
-        fclose(f);
-        ProcessResult r = RunProcess({QEVSIM_BIN, "new", "--from", path, "--state", state_});
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
+    FaultProcess() : StateDirTest("qevsim-faults") {}
 
     ProcessResult Tool(std::vector<std::string> args)
     {
@@ -70,10 +44,6 @@ protected:
         program.insert(program.end(), steps.begin(), steps.end());
         return Run(program);
     }
-
-    std::vector<std::string> Trace() { return Lines(ReadFile(trace_)); }
-
-    std::string dir_, state_, trace_;
 };
 
 const char kDefaultAdapter[] = R"({"adapters": [{"disks": 4, "volumes": [{"members": ["1:0", "1:1"]}],
@@ -81,7 +51,8 @@ const char kDefaultAdapter[] = R"({"adapters": [{"disks": 4, "volumes": [{"membe
 
 TEST_F(FaultProcess, OpenFailsThroughThePreloadLibrary)
 {
-    New(std::string(kDefaultAdapter) + R"({"kind": "open", "node": "/dev/qev3ctl", "from": 2, "errno": "EACCES"}]})");
+    NewFrom(std::string(kDefaultAdapter) +
+        R"({"kind": "open", "node": "/dev/qev3ctl", "from": 2, "errno": "EACCES"}]})");
     ProcessResult r = Client({"info", kNode, "0", "info", kNode, "0", "probe", QEVLIB2_NODE_QEV2CTL});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> out = Lines(r.out);
@@ -96,7 +67,7 @@ TEST_F(FaultProcess, OpenFailsThroughThePreloadLibrary)
 
 TEST_F(FaultProcess, IoctlFaultsReachTheProgram)
 {
-    New(std::string(kDefaultAdapter) +
+    NewFrom(std::string(kDefaultAdapter) +
         R"({"kind": "CONFIG", "pageType": 9, "pageNumber": 10, "action": "HEADER", "iocStatus": "0x8022",
             "logInfo": "0x31170000"},
            {"kind": "MAPPING", "handle": "0x000a", "errno": "ENOMEM"}]})");
@@ -131,7 +102,7 @@ class FaultCounting : public FaultProcess, public testing::WithParamInterface<Co
 
 TEST_P(FaultCounting, AcrossProcesses)
 {
-    New(std::string(kDefaultAdapter) + R"({"kind": "IOC_INFO", "from": 2, "count": 2, "scope": ")" +
+    NewFrom(std::string(kDefaultAdapter) + R"({"kind": "IOC_INFO", "from": 2, "count": 2, "scope": ")" +
         GetParam().scope + R"(", "errno": "EIO"}]})");
     std::string pattern;
     for (int run = 0; run < 3; run++)
@@ -152,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Scopes, FaultCounting,
 
 TEST_F(FaultProcess, ToolAddsListsAndClearsRules)
 {
-    New(R"({"adapters": [{}]})");
+    NewFrom(R"({"adapters": [{}]})");
     ProcessResult r = Tool({"fault", "add", R"({"kind": "open", "from": 2, "errno": "EACCES"})"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = Tool({"fault", "add", "kind=SCSI_IO", "opcode=0x12", "count=1", "scsiStatus=2",
@@ -188,7 +159,7 @@ struct ToolRefusal
 
 TEST_F(FaultProcess, ToolRefusesWhatItCannotDo)
 {
-    New(R"({"adapters": [{}], "faults": [{"kind": "open", "errno": "EIO"}]})");
+    NewFrom(R"({"adapters": [{}], "faults": [{"kind": "open", "errno": "EIO"}]})");
     const ToolRefusal cases[] = {
         {{"fault", "add", "kind=CONFIG", "pageType=0x100", "errno=EIO"},
          "qevsim: faults[1].pageType: value out of range (at most 255)\n"},
@@ -239,7 +210,7 @@ const std::string kPhysicalSection = "Physical device information";
 TEST_P(KeldruUnderFault, Report)
 {
     const ReportCase &c = GetParam();
-    New(std::string(R"({"adapters": [{"disks": 4, "volumes": [{"name": "system", "members": ["1:0", "1:1"]}],
+    NewFrom(std::string(R"({"adapters": [{"disks": 4, "volumes": [{"name": "system", "members": ["1:0", "1:1"]}],
                          "hotSpares": ["1:2"]}], "faults": [)") + c.rule + "]}");
     ProcessResult r = Run([&] {
         std::vector<std::string> argv = {KELDRU_BIN};
@@ -296,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, KeldruUnderFault, testing::ValuesIn(kReports),
 
 TEST_F(FaultProcess, UnitAttentionCostsOneMoreAttempt)
 {
-    New(std::string(kDefaultAdapter) +
+    NewFrom(std::string(kDefaultAdapter) +
         R"({"kind": "SCSI_IO", "opcode": "0x12", "handle": "0x000d", "count": 1, "scsiStatus": 2,
             "sense": {"key": 6, "asc": "0x29", "format": "descriptor"}}]})");
     ProcessResult r = Run({KELDRU_BIN, "LIST"});

@@ -3,60 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Model.h"
+#include "ProcessSupport.h"
 #include "QevLib2Ioctl.h"
 #include "StateJson.h"
-#include "process.h"
 
 #if defined(QEVSIM_BIN) && defined(QEVSIM_CLIENT) && defined(QEVSIM_PRELOAD)
 
 namespace {
 
-std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using simtest::Lines;
+using simtest::WriteText;
 
-void WriteText(const std::string &path, const std::string &text)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f) << path;
-    fputs(text.c_str(), f);
-    fclose(f);
-}
-
-class SimProcess : public testing::Test
+class SimProcess : public simtest::StateDirTest
 {
 protected:
-    void SetUp() override
-    {
-        dir_ = MakeTempDir("qevsim");
-        state_ = dir_ + "/state.json";
-        trace_ = dir_ + "/trace.log";
-    }
+    SimProcess() : StateDirTest("qevsim") {}
 
     void New(const std::string &preset)
     {
         ProcessResult r = RunProcess({QEVSIM_BIN, "new", preset, "--state", state_});
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
-
-    void NewFrom(const std::string &json)
-    {
-        std::string path = dir_ + "/topology.json";
-        WriteText(path, json);
-        ProcessResult r = RunProcess({QEVSIM_BIN, "new", "--from", path, "--state", state_});
         ASSERT_EQ(r.status, 0) << r.err;
     }
 
@@ -69,8 +38,6 @@ protected:
         return RunProcess(argv, options);
     }
 
-    std::vector<std::string> Trace() { return Lines(ReadFile(trace_)); }
-
     qevsim::Model State()
     {
         qevsim::Model m;
@@ -78,8 +45,6 @@ protected:
         EXPECT_TRUE(qevsim::ModelFromText(ReadFile(state_), &m, &error)) << error;
         return m;
     }
-
-    std::string dir_, state_, trace_;
 };
 
 const std::string kNode = QEVLIB2_NODE_QEV3CTL;
