@@ -100,14 +100,6 @@ Page Extended(const T &record, U8 version, U8 number, U8 extType, size_t length 
     return p;
 }
 
-template <typename T>
-T Zeroed()
-{
-    T record;
-    memset(&record, 0, sizeof record);
-    return record;
-}
-
 // The object a get-next address asks for: the first one after `previous`
 // in ascending order, or the first of all for the start value.
 template <typename K>

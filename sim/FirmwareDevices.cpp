@@ -287,7 +287,7 @@ ScsiResult Execute(const ScsiTarget &t, const uint8_t *cdb, size_t length)
 void ScsiReply(const MpiRequest &request, MpiReply *reply, const MPI2_SCSI_IO_REQUEST &io, uint16_t status,
                const ScsiResult *result)
 {
-    auto out = RecordOf<MPI2_SCSI_IO_REPLY>({});
+    auto out = Zeroed<MPI2_SCSI_IO_REPLY>();
     out.DevHandle = io.DevHandle;
     if (result)
     {
@@ -426,7 +426,7 @@ std::vector<uint8_t> Identify(const Disk &d)
 bool HandleSataPassthrough(Model &, Adapter &adapter, const MpiRequest &request, MpiReply *reply)
 {
     auto pt = RecordOf<MPI2_SATA_PASSTHROUGH_REQUEST>(request.message);
-    auto out = RecordOf<MPI2_SATA_PASSTHROUGH_REPLY>({});
+    auto out = Zeroed<MPI2_SATA_PASSTHROUGH_REPLY>();
     out.DevHandle = pt.DevHandle;
     out.PassthroughFlags = pt.PassthroughFlags;
     uint16_t status = MPI2_IOCSTATUS_SUCCESS;
@@ -466,7 +466,7 @@ bool HandleSataPassthrough(Model &, Adapter &adapter, const MpiRequest &request,
 bool HandleSep(Model &, Adapter &adapter, const MpiRequest &request, MpiReply *reply)
 {
     auto sep = RecordOf<MPI2_SEP_REQUEST>(request.message);
-    auto out = RecordOf<MPI2_SEP_REPLY>({});
+    auto out = Zeroed<MPI2_SEP_REPLY>();
     out.DevHandle = sep.DevHandle;
     out.Action = sep.Action;
     out.Flags = sep.Flags;

@@ -1026,7 +1026,7 @@ private:
 bool HandleRaidAction(Model &model, Adapter &adapter, const MpiRequest &request, MpiReply *reply)
 {
     auto req = RecordOf<MPI2_RAID_ACTION_REQUEST>(request.message);
-    auto out = RecordOf<MPI2_RAID_ACTION_REPLY>({});
+    auto out = Zeroed<MPI2_RAID_ACTION_REPLY>();
     out.Action = req.Action;
     out.VolDevHandle = req.VolDevHandle;
     out.PhysDiskNum = req.PhysDiskNum;

@@ -33,6 +33,16 @@ void Append(std::vector<uint8_t> *bytes, const T &record)
     bytes->insert(bytes->end(), p, p + sizeof(T));
 }
 
+// A structure of zeros, for the fields to be filled in.
+template <typename T>
+T Zeroed()
+{
+    static_assert(std::is_trivially_copyable<T>::value, "plain record");
+    T record;
+    memset(&record, 0, sizeof record);
+    return record;
+}
+
 // A structure read out of message bytes, zero beyond their end.
 template <typename T>
 T RecordOf(const std::vector<uint8_t> &bytes)

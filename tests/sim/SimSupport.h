@@ -97,13 +97,7 @@ std::vector<uint8_t> Bytes(const T &record)
     return b;
 }
 
-template <typename T>
-T Zero()
-{
-    T record;
-    memset(&record, 0, sizeof record);
-    return record;
-}
+using qevsim::Zeroed;
 
 // One MPI exchange's buffers and outcome.
 struct Exchange
@@ -160,7 +154,7 @@ public:
         unsigned long code;
         if (call.wide)
         {
-            auto r = Zero<DRIVER_MPI_COMMAND64>();
+            auto r = Zeroed<DRIVER_MPI_COMMAND64>();
             r.Header.AdapterNumber = call.adapter;
             r.Header.RecordSize = sizeof r;
             r.Timeout = 10;
@@ -179,7 +173,7 @@ public:
         }
         else
         {
-            auto r = Zero<DRIVER_MPI_COMMAND32>();
+            auto r = Zeroed<DRIVER_MPI_COMMAND32>();
             r.Header.AdapterNumber = call.adapter;
             r.Header.RecordSize = sizeof r;
             r.Timeout = 10;
@@ -210,7 +204,7 @@ public:
 inline std::vector<uint8_t> ConfigMessage(U8 action, U8 type, U8 number, U8 extType, U32 address,
                                           const std::vector<uint8_t> &headerReply = {})
 {
-    auto m = Zero<MPI2_CONFIG_REQUEST>();
+    auto m = Zeroed<MPI2_CONFIG_REQUEST>();
     m.Action = action;
     m.Function = MPI2_FUNCTION_CONFIG;
     m.ExtPageType = extType;
@@ -233,7 +227,7 @@ inline std::vector<uint8_t> ConfigMessage(U8 action, U8 type, U8 number, U8 extT
 inline std::vector<uint8_t> ScsiMessage(U8 function, uint16_t handle, const std::vector<uint8_t> &cdb,
                                         uint32_t length)
 {
-    auto m = Zero<MPI2_SCSI_IO_REQUEST>();
+    auto m = Zeroed<MPI2_SCSI_IO_REQUEST>();
     m.DevHandle = handle;
     m.Function = function;
     m.SenseBufferLength = 252;
@@ -249,7 +243,7 @@ inline std::vector<uint8_t> ScsiMessage(U8 function, uint16_t handle, const std:
 
 inline std::vector<uint8_t> RaidActionMessage(U8 action, U16 volume, U8 physDisk, U32 word)
 {
-    auto m = Zero<MPI2_RAID_ACTION_REQUEST>();
+    auto m = Zeroed<MPI2_RAID_ACTION_REQUEST>();
     m.Action = action;
     m.Function = MPI2_FUNCTION_RAID_ACTION;
     m.VolDevHandle = volume;

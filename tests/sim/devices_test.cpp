@@ -193,7 +193,7 @@ TEST(SimDevices, SataIdentifyCarriesTheModelNumber)
     Rig rig(kTopology);
     const qevsim::Adapter &a = rig.model.adapters[0];
     auto identify = [&](uint16_t handle, uint8_t command) {
-        auto m = Zero<MPI2_SATA_PASSTHROUGH_REQUEST>();
+        auto m = Zeroed<MPI2_SATA_PASSTHROUGH_REQUEST>();
         m.DevHandle = handle;
         m.Function = MPI2_FUNCTION_SATA_PASSTHROUGH;
         m.PassthroughFlags = MPI2_SATA_PT_REQ_PT_FLAGS_PIO | MPI2_SATA_PT_REQ_PT_FLAGS_READ;
@@ -234,7 +234,7 @@ TEST(SimDevices, EnclosureProcessorKeepsTheIdentifyRequest)
 {
     Rig rig(kTopology);
     auto sep = [&](U8 action, uint16_t enclosure, uint16_t slot, uint32_t status) {
-        auto m = Zero<MPI2_SEP_REQUEST>();
+        auto m = Zeroed<MPI2_SEP_REQUEST>();
         m.Function = MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR;
         m.Action = action;
         m.Flags = MPI2_SEP_REQ_FLAGS_ENCLOSURE_SLOT_ADDRESS;
@@ -280,24 +280,24 @@ TEST(SimDevices, TraceNamesEachRequestsKeyFields)
     qevsim::Firmware firmware(rig.model);
     qevsim::Adapter &a = rig.model.adapters[0];
 
-    auto scsi = Zero<MPI2_SCSI_IO_REQUEST>();
+    auto scsi = Zeroed<MPI2_SCSI_IO_REQUEST>();
     scsi.DevHandle = a.FindDiskAt(1, 0)->handle;
     scsi.Function = MPI2_FUNCTION_SCSI_IO_REQUEST;
     scsi.DataLength = 255;
     scsi.IoFlags = 6;
     memcpy(scsi.CDB, Vpd(0x83).data(), 6);
-    auto sep = Zero<MPI2_SEP_REQUEST>();
+    auto sep = Zeroed<MPI2_SEP_REQUEST>();
     sep.Function = MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR;
     sep.Action = MPI2_SEP_REQ_ACTION_WRITE_STATUS;
     sep.Flags = MPI2_SEP_REQ_FLAGS_ENCLOSURE_SLOT_ADDRESS;
     sep.SlotStatus = MPI2_SEP_REQ_SLOTSTATUS_IDENTIFY_REQUEST;
     sep.Slot = 3;
     sep.EnclosureHandle = 1;
-    auto sata = Zero<MPI2_SATA_PASSTHROUGH_REQUEST>();
+    auto sata = Zeroed<MPI2_SATA_PASSTHROUGH_REQUEST>();
     sata.DevHandle = a.FindDiskAt(1, 2)->handle;
     sata.Function = MPI2_FUNCTION_SATA_PASSTHROUGH;
     sata.CommandFIS[2] = MPI2_ATA_COMMAND_IDENTIFY_DEVICE;
-    auto raid = Zero<MPI2_RAID_ACTION_REQUEST>();
+    auto raid = Zeroed<MPI2_RAID_ACTION_REQUEST>();
     raid.Function = MPI2_FUNCTION_RAID_ACTION;
     raid.Action = MPI2_RAID_ACTION_DELETE_HOT_SPARE;
     raid.PhysDiskNum = 3;

@@ -22,7 +22,7 @@ const char kTwoAdapters[] = R"({
 
 std::vector<uint8_t> IocInfoRecord(uint32_t adapter, uint32_t size = sizeof(DRIVER_IOC_INFO))
 {
-    auto r = Zero<DRIVER_IOC_INFO>();
+    auto r = Zeroed<DRIVER_IOC_INFO>();
     r.Header.AdapterNumber = adapter;
     r.Header.RecordSize = size;
     return Bytes(r);
@@ -30,7 +30,7 @@ std::vector<uint8_t> IocInfoRecord(uint32_t adapter, uint32_t size = sizeof(DRIV
 
 std::vector<uint8_t> MappingRecord(uint32_t adapter, uint32_t bus, uint32_t target, uint16_t handle)
 {
-    auto r = Zero<DRIVER_BUS_TARGET_MAPPING>();
+    auto r = Zeroed<DRIVER_BUS_TARGET_MAPPING>();
     r.Header.AdapterNumber = adapter;
     r.Header.RecordSize = sizeof r;
     r.Bus = bus;
@@ -41,7 +41,7 @@ std::vector<uint8_t> MappingRecord(uint32_t adapter, uint32_t bus, uint32_t targ
 
 std::vector<uint8_t> IocFactsMessage()
 {
-    auto m = Zero<MPI2_IOC_FACTS_REQUEST>();
+    auto m = Zeroed<MPI2_IOC_FACTS_REQUEST>();
     m.Function = MPI2_FUNCTION_IOC_FACTS;
     return Bytes(m);
 }
@@ -258,7 +258,7 @@ TEST(SimDriver, BiosImageIsAnExpansionRomWithTheVersion)
 {
     Rig rig(R"({"adapters": [{"firmware": {"biosVersion": "8.37.2.1", "biosImageSize": 98304}}]})");
     MpiCall size;
-    auto m = Zero<MPI2_FW_UPLOAD_REQUEST>();
+    auto m = Zeroed<MPI2_FW_UPLOAD_REQUEST>();
     m.ImageType = MPI2_FW_UPLOAD_ITYPE_BIOS_FLASH;
     m.Function = MPI2_FUNCTION_FW_UPLOAD;
     size.message = Bytes(m);

@@ -28,7 +28,7 @@ std::string Topology(const std::string &faults)
 
 std::vector<uint8_t> SepMessage(U8 action, uint16_t enclosure, uint16_t slot)
 {
-    auto m = Zero<MPI2_SEP_REQUEST>();
+    auto m = Zeroed<MPI2_SEP_REQUEST>();
     m.Function = MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR;
     m.Action = action;
     m.Flags = MPI2_SEP_REQ_FLAGS_ENCLOSURE_SLOT_ADDRESS;
@@ -39,7 +39,7 @@ std::vector<uint8_t> SepMessage(U8 action, uint16_t enclosure, uint16_t slot)
 
 std::vector<uint8_t> SataIdentify(uint16_t handle)
 {
-    auto m = Zero<MPI2_SATA_PASSTHROUGH_REQUEST>();
+    auto m = Zeroed<MPI2_SATA_PASSTHROUGH_REQUEST>();
     m.DevHandle = handle;
     m.Function = MPI2_FUNCTION_SATA_PASSTHROUGH;
     m.PassthroughFlags = 0x0011;
@@ -54,7 +54,7 @@ std::vector<uint8_t> SataIdentify(uint16_t handle)
 
 std::vector<uint8_t> FwUpload(U32 offset, U32 size)
 {
-    auto m = Zero<MPI2_FW_UPLOAD_REQUEST>();
+    auto m = Zeroed<MPI2_FW_UPLOAD_REQUEST>();
     m.Function = MPI2_FUNCTION_FW_UPLOAD;
     m.ImageType = MPI2_FW_UPLOAD_ITYPE_BIOS_FLASH;
     m.ImageOffset = offset;
@@ -78,7 +78,7 @@ MpiCall Call(std::vector<uint8_t> message, uint32_t replySize, uint32_t inSize =
 
 MpiCall Mfg10Read()
 {
-    auto h = Zero<MPI2_CONFIG_REPLY>();
+    auto h = Zeroed<MPI2_CONFIG_REPLY>();
     h.Header.PageLength = 26;
     h.Header.PageNumber = 10;
     h.Header.PageType = MPI2_CONFIG_PAGETYPE_MANUFACTURING;
@@ -267,14 +267,14 @@ TEST(Faults, DriverRequestsFailWithErrno)
 {
     Rig rig(Topology(R"({"kind": "IOC_INFO", "adapter": 0, "errno": "EIO"},
                         {"kind": "MAPPING", "handle": "0x000c", "errno": "EBUSY"})"));
-    auto info = Zero<DRIVER_IOC_INFO>();
+    auto info = Zeroed<DRIVER_IOC_INFO>();
     info.Header.RecordSize = sizeof info;
     std::vector<uint8_t> record = Bytes(info);
     int error = 0;
     EXPECT_EQ(rig.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_IOC_INFO, &record, &error), -1);
     EXPECT_EQ(error, EIO);
 
-    auto map = Zero<DRIVER_BUS_TARGET_MAPPING>();
+    auto map = Zeroed<DRIVER_BUS_TARGET_MAPPING>();
     map.Header.RecordSize = sizeof map;
     map.Bus = map.TargetId = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
     for (uint16_t handle : {0x000B, 0x000C})
@@ -429,7 +429,7 @@ TEST(Faults, TraceNamesTheRuleAndTheFailedRequest)
         FakeMemory memory;
         auto mpi = [&](const MpiCall &call) {
             std::vector<uint8_t> reply(call.replySize), in(call.inSize), sense(call.senseSize);
-            auto r = Zero<DRIVER_MPI_COMMAND64>();
+            auto r = Zeroed<DRIVER_MPI_COMMAND64>();
             r.Header.RecordSize = sizeof r;
             r.ReplyMessageAddress = memory.Place(&reply);
             r.ReplyMessageSize = call.replySize;

@@ -48,7 +48,7 @@ Action Act(Rig &rig, U8 action, U16 volume, U8 physDisk, U32 word, const std::ve
 std::vector<uint8_t> Creation(U8 type, const std::vector<uint16_t> &handles, uint64_t maxLba = 0,
                               const std::string &name = "", U32 flags = 0x80000006, U32 stripe = 0)
 {
-    auto c = Zero<MPI2_RAID_VOLUME_CREATION_STRUCT>();
+    auto c = Zeroed<MPI2_RAID_VOLUME_CREATION_STRUCT>();
     c.NumPhysDisks = static_cast<U8>(handles.size());
     c.VolumeType = type;
     c.VolumeCreationFlags = flags;
@@ -72,7 +72,7 @@ std::vector<uint8_t> Creation(U8 type, const std::vector<uint16_t> &handles, uin
 
 std::vector<uint8_t> CompatData(U16 source, U16 candidate, U32 flags)
 {
-    auto in = Zero<MPI2_RAID_COMPATIBILITY_INPUT_STRUCT>();
+    auto in = Zeroed<MPI2_RAID_COMPATIBILITY_INPUT_STRUCT>();
     in.SourceDevHandle = source;
     in.CandidateDevHandle = candidate;
     in.Flags = flags;
@@ -152,7 +152,7 @@ ConfigCounts RaidConfig0(Rig &rig)
 // does not see.
 uint32_t TargetOf(Rig &rig, uint16_t handle)
 {
-    auto r = Zero<DRIVER_BUS_TARGET_MAPPING>();
+    auto r = Zeroed<DRIVER_BUS_TARGET_MAPPING>();
     r.Header.RecordSize = sizeof r;
     r.Bus = 0xFFFFFFFF;
     r.TargetId = 0xFFFFFFFF;
@@ -300,7 +300,7 @@ TEST(SimRaidCreate, VolumeFindsAnAddressBeyondTheFirstBus)
     Action a = Act(rig, MPI2_RAID_ACTION_CREATE_VOLUME, 0, 0, 0,
                    Creation(MPI2_RAID_VOL_TYPE_RAID1, {DiskAt(rig, 0), DiskAt(rig, 1)}));
     ASSERT_EQ(a.status, 0);
-    auto r = Zero<DRIVER_BUS_TARGET_MAPPING>();
+    auto r = Zeroed<DRIVER_BUS_TARGET_MAPPING>();
     r.Header.RecordSize = sizeof r;
     r.Bus = 0xFFFFFFFF;
     r.TargetId = 0xFFFFFFFF;
