@@ -21,7 +21,6 @@
 // the step's name, then rc=RESULT and errno=NAME on failure, then the
 // buffers as hexadecimal.
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CommandRecord.h"
 #include "QevLib2Ioctl.h"
 #include "Text.h"
 
@@ -195,34 +195,6 @@ struct MpiBuffers
     bool wide = sizeof(void *) == 8;
 };
 
-// The request record of one layout: the fixed part, the buffers' addresses
-// in the layout's width, then the message.
-template <typename Command>
-std::vector<uint8_t> CommandRecord(U32 adapter, const MpiBuffers &b, const uint8_t *replyBuf,
-                                   const uint8_t *inBuf, const uint8_t *outBuf, const uint8_t *senseBuf)
-{
-    Command r;
-    memset(&r, 0, sizeof r);
-    using Addr = decltype(r.ReplyMessageAddress);
-    r.Header.AdapterNumber = adapter;
-    r.Header.RecordSize = sizeof r;
-    r.Timeout = 10;
-    r.ReplyMessageAddress = b.reply ? static_cast<Addr>(Address(replyBuf)) : 0;
-    r.ReplyDataAddress = b.in ? static_cast<Addr>(Address(inBuf)) : 0;
-    r.RequestDataAddress = b.out.empty() ? 0 : static_cast<Addr>(Address(outBuf));
-    r.SenseAddress = b.sense ? static_cast<Addr>(Address(senseBuf)) : 0;
-    r.ReplyMessageSize = static_cast<U32>(b.reply);
-    r.ReplyDataSize = static_cast<U32>(b.in);
-    r.RequestDataSize = static_cast<U32>(b.out.size());
-    r.SenseSize = static_cast<U32>(b.sense);
-    r.SglOffsetWords = static_cast<U32>(b.message.size() / 4);
-    size_t offset = offsetof(Command, MpiRequest);
-    std::vector<uint8_t> record(b.message.size() + sizeof r, 0);
-    memcpy(record.data(), &r, offset);
-    memcpy(record.data() + offset, b.message.data(), b.message.size());
-    return record;
-}
-
 // Sends one MPI request; returns the ioctl result and fills the buffers.
 int SendMpi(const char *node, U32 adapter, const MpiBuffers &b, std::vector<uint8_t> *reply,
             std::vector<uint8_t> *in, std::vector<uint8_t> *sense, int *error)
@@ -239,9 +211,17 @@ int SendMpi(const char *node, U32 adapter, const MpiBuffers &b, std::vector<uint
     }
     memset(senseBuf, 0xA5, b.sense ? b.sense : 1);  // shows what the driver left unwritten
 
-    std::vector<uint8_t> record =
-        b.wide ? CommandRecord<DRIVER_MPI_COMMAND64>(adapter, b, replyBuf, inBuf, outBuf, senseBuf)
-               : CommandRecord<DRIVER_MPI_COMMAND32>(adapter, b, replyBuf, inBuf, outBuf, senseBuf);
+    qevsim::CommandBuffers buffers;
+    buffers.reply = b.reply ? Address(replyBuf) : 0;
+    buffers.replyData = b.in ? Address(inBuf) : 0;
+    buffers.requestData = b.out.empty() ? 0 : Address(outBuf);
+    buffers.sense = b.sense ? Address(senseBuf) : 0;
+    buffers.replySize = static_cast<U32>(b.reply);
+    buffers.replyDataSize = static_cast<U32>(b.in);
+    buffers.requestDataSize = static_cast<U32>(b.out.size());
+    buffers.senseSize = static_cast<U32>(b.sense);
+    std::vector<uint8_t> record = b.wide ? qevsim::CommandRecord<DRIVER_MPI_COMMAND64>(adapter, buffers, b.message)
+                                         : qevsim::CommandRecord<DRIVER_MPI_COMMAND32>(adapter, buffers, b.message);
     int rc = Exchange(node, b.wide ? IOCTL_MPI_COMMAND64 : IOCTL_MPI_COMMAND32, record.data(), error);
     reply->assign(replyBuf, replyBuf + b.reply);
     in->assign(inBuf, inBuf + b.in);

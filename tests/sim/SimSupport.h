@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandRecord.h"
 #include "Driver.h"
 #include "MessageFields.h"
 #include "Model.h"
@@ -146,52 +147,19 @@ public:
         x.in.assign(call.inSize, 0xEE);
         x.sense.assign(call.senseSize, 0xEE);
         std::vector<uint8_t> out = call.out;
-        uint64_t reply = call.replySize && !call.nullReply ? memory.Place(&x.reply) : 0;
-        uint64_t in = call.inSize && !call.nullIn ? memory.Place(&x.in) : 0;
-        uint64_t dataOut = out.empty() ? 0 : memory.Place(&out);
-        uint64_t sense = call.senseSize ? memory.Place(&x.sense) : 0;
-        std::vector<uint8_t> record;
-        unsigned long code;
-        if (call.wide)
-        {
-            auto r = Zeroed<DRIVER_MPI_COMMAND64>();
-            r.Header.AdapterNumber = call.adapter;
-            r.Header.RecordSize = sizeof r;
-            r.Timeout = 10;
-            r.ReplyMessageAddress = reply;
-            r.ReplyDataAddress = in;
-            r.RequestDataAddress = dataOut;
-            r.SenseAddress = sense;
-            r.ReplyMessageSize = call.replySize;
-            r.ReplyDataSize = call.inSize;
-            r.RequestDataSize = static_cast<U32>(out.size());
-            r.SenseSize = call.senseSize;
-            r.SglOffsetWords = static_cast<U32>(call.message.size() / 4);
-            record = Bytes(r);
-            record.resize(offsetof(DRIVER_MPI_COMMAND64, MpiRequest));
-            code = IOCTL_MPI_COMMAND64;
-        }
-        else
-        {
-            auto r = Zeroed<DRIVER_MPI_COMMAND32>();
-            r.Header.AdapterNumber = call.adapter;
-            r.Header.RecordSize = sizeof r;
-            r.Timeout = 10;
-            r.ReplyMessageAddress = static_cast<U32>(reply);
-            r.ReplyDataAddress = static_cast<U32>(in);
-            r.RequestDataAddress = static_cast<U32>(dataOut);
-            r.SenseAddress = static_cast<U32>(sense);
-            r.ReplyMessageSize = call.replySize;
-            r.ReplyDataSize = call.inSize;
-            r.RequestDataSize = static_cast<U32>(out.size());
-            r.SenseSize = call.senseSize;
-            r.SglOffsetWords = static_cast<U32>(call.message.size() / 4);
-            record = Bytes(r);
-            record.resize(offsetof(DRIVER_MPI_COMMAND32, MpiRequest));
-            code = IOCTL_MPI_COMMAND32;
-        }
-        record.insert(record.end(), call.message.begin(), call.message.end());
-        record.resize(record.size() + 4, 0);
+        qevsim::CommandBuffers buffers;
+        buffers.reply = call.replySize && !call.nullReply ? memory.Place(&x.reply) : 0;
+        buffers.replyData = call.inSize && !call.nullIn ? memory.Place(&x.in) : 0;
+        buffers.requestData = out.empty() ? 0 : memory.Place(&out);
+        buffers.sense = call.senseSize ? memory.Place(&x.sense) : 0;
+        buffers.replySize = call.replySize;
+        buffers.replyDataSize = call.inSize;
+        buffers.requestDataSize = static_cast<U32>(out.size());
+        buffers.senseSize = call.senseSize;
+        std::vector<uint8_t> record =
+            call.wide ? qevsim::CommandRecord<DRIVER_MPI_COMMAND64>(call.adapter, buffers, call.message)
+                      : qevsim::CommandRecord<DRIVER_MPI_COMMAND32>(call.adapter, buffers, call.message);
+        unsigned long code = call.wide ? IOCTL_MPI_COMMAND64 : IOCTL_MPI_COMMAND32;
         x.result = Ioctl(call.node, code, &record, &x.error);
         return x;
     }
