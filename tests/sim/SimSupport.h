@@ -23,6 +23,7 @@
 #include "mpi2_init.h"
 #include "mpi2_ioc.h"
 #include "mpi2_raid.h"
+#include "mpi2_sas.h"
 
 namespace simtest {
 
@@ -220,6 +221,19 @@ inline std::vector<uint8_t> RaidActionMessage(U8 action, U16 volume, U8 physDisk
     std::vector<uint8_t> b = Bytes(m);
     b.resize(MPI2_RAID_ACTION_REQUEST_MSG_LENGTH);
     return b;
+}
+
+// An enclosure processor request for a slot named by enclosure and slot.
+inline std::vector<uint8_t> SepMessage(U8 action, uint16_t enclosure, uint16_t slot, uint32_t slotStatus = 0)
+{
+    auto m = Zeroed<MPI2_SEP_REQUEST>();
+    m.Function = MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR;
+    m.Action = action;
+    m.Flags = MPI2_SEP_REQ_FLAGS_ENCLOSURE_SLOT_ADDRESS;
+    m.EnclosureHandle = enclosure;
+    m.Slot = slot;
+    m.SlotStatus = slotStatus;
+    return Bytes(m);
 }
 
 // The page length a header reply announces, in bytes.

@@ -234,15 +234,8 @@ TEST(SimDevices, EnclosureProcessorKeepsTheIdentifyRequest)
 {
     Rig rig(kTopology);
     auto sep = [&](U8 action, uint16_t enclosure, uint16_t slot, uint32_t status) {
-        auto m = Zeroed<MPI2_SEP_REQUEST>();
-        m.Function = MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR;
-        m.Action = action;
-        m.Flags = MPI2_SEP_REQ_FLAGS_ENCLOSURE_SLOT_ADDRESS;
-        m.SlotStatus = status;
-        m.Slot = slot;
-        m.EnclosureHandle = enclosure;
         MpiCall call;
-        call.message = Bytes(m);
+        call.message = SepMessage(action, enclosure, slot, status);
         call.replySize = sizeof(MPI2_SEP_REPLY);
         return rig.Mpi(call);
     };

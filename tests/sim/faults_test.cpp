@@ -26,17 +26,6 @@ std::string Topology(const std::string &faults)
               "faults": [)" + faults + "]}";
 }
 
-std::vector<uint8_t> SepMessage(U8 action, uint16_t enclosure, uint16_t slot)
-{
-    auto m = Zeroed<MPI2_SEP_REQUEST>();
-    m.Function = MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR;
-    m.Action = action;
-    m.Flags = MPI2_SEP_REQ_FLAGS_ENCLOSURE_SLOT_ADDRESS;
-    m.EnclosureHandle = enclosure;
-    m.Slot = slot;
-    return Bytes(m);
-}
-
 std::vector<uint8_t> SataIdentify(uint16_t handle)
 {
     auto m = Zeroed<MPI2_SATA_PASSTHROUGH_REQUEST>();
