@@ -20,6 +20,15 @@
 
 static_assert(IOC6_RAID_LEVEL_FLAGS == 0x1E, "RAID level capability bits");
 
+void DebugPrintLastIocStatus(U32 debugLevel)
+{
+    QEVLIB2_IOC_STATUS iocStatus;
+    PalMemSet(&iocStatus, 0, sizeof(iocStatus));
+    PalMpiGetLastError(&iocStatus);
+    PalDebugPrint(debugLevel, "%s: IocStatus = %x IocLogInfo = %x\n", PROGRAM_NAME_ERR,
+                  (U32)iocStatus.IocStatus, iocStatus.IocLogInfo);
+}
+
 U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerInfo)
 {
     U32 count = 0;
@@ -115,11 +124,7 @@ U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerIn
         }
         else
         {
-            QEVLIB2_IOC_STATUS lastError;
-            PalMemSet(&lastError, 0, sizeof(lastError));
-            PalMpiGetLastError(&lastError);
-            PalDebugPrint(2, "%s: IOC page 6 unreadable, IocStatus = %x IocLogInfo = %x\n",
-                          PROGRAM_NAME_ERR, (U32)lastError.IocStatus, lastError.IocLogInfo);
+            DebugPrintLastIocStatus(2);
         }
 
         info->CtlrFamily = CONTROLLER_FAMILY_SAS;

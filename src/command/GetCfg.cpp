@@ -141,15 +141,6 @@ static void PrintSectionHeader(PAL_FILE *fPtr, const CHAR *title)
     REPORT(fPtr, "%s", SECTION_RULE);
 }
 
-static void TraceLastIocStatus(U32 level)
-{
-    QEVLIB2_IOC_STATUS iocStatus;
-    PalMemSet(&iocStatus, 0, sizeof(iocStatus));
-    PalMpiGetLastError(&iocStatus);
-    PalDebugPrint(level, "%s: IocStatus = %x IocLogInfo = %x\n", PROGRAM_NAME_ERR,
-                  (U32)iocStatus.IocStatus, iocStatus.IocLogInfo);
-}
-
 static ZAM_UINT64 JoinU64(U64 value)
 {
     return ((ZAM_UINT64)value.High << 32) | value.Low;
@@ -448,7 +439,7 @@ static U32 PrintVolumeSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr
     {
         PalDebugPrint(3, "%s: volume count not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
                       (U32)status);
-        TraceLastIocStatus(3);
+        DebugPrintLastIocStatus(3);
         return FAILURE;
     }
 
@@ -466,7 +457,7 @@ static U32 PrintVolumeSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr
         {
             PalDebugPrint(3, "%s: volume %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
                           (S32)i, (U32)status);
-            TraceLastIocStatus(3);
+            DebugPrintLastIocStatus(3);
             result = FAILURE;
             continue;
         }

@@ -5,20 +5,12 @@
 #include "GetStatus.h"
 
 #include "QevLib2.h"
+#include "ctlrinfo.h"
 #include "keldru.h"
 #include "mpi2_raid.h"
 #include "pal.h"
 #include "palmpi.h"
 #include "palutil.h"
-
-static void TraceLastIocStatus(void)
-{
-    QEVLIB2_IOC_STATUS iocStatus;
-    PalMemSet(&iocStatus, 0, sizeof(iocStatus));
-    PalMpiGetLastError(&iocStatus);
-    PalDebugPrint(3, "%s: IocStatus = %x IocLogInfo = %x\n", PROGRAM_NAME_ERR, (U32)iocStatus.IocStatus,
-                  iocStatus.IocLogInfo);
-}
 
 static const CHAR *CurrentOperationText(const QEVLIB2_RAID_VOLUME_STATUS *status)
 {
@@ -171,7 +163,7 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
     if (status != ZAM_STATUS_SUCCESS)
     {
         PalDebugPrint(3, "%s: volume count not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (U32)status);
-        TraceLastIocStatus();
+        DebugPrintLastIocStatus(3);
         return FAILURE;
     }
 
@@ -200,7 +192,7 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
         {
             PalDebugPrint(3, "%s: volume %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (S32)i,
                           (U32)status);
-            TraceLastIocStatus();
+            DebugPrintLastIocStatus(3);
             result = FAILURE;
         }
         else if (result == SUCCESS)

@@ -20,15 +20,6 @@ U32                            gHotSpareCount;
 #define PHYSDISK_INFO_SIZE  ((U32)sizeof(QEVLIB2_RAID_PHYSDISK_INFO))
 #define VOLUME_INFO_SIZE    ((U32)sizeof(QEVLIB2_RAID_VOLUME_INFO))
 
-static void DebugLastIocStatus(U32 level)
-{
-    QEVLIB2_IOC_STATUS iocStatus;
-    PalMemSet(&iocStatus, 0, sizeof(iocStatus));
-    PalMpiGetLastError(&iocStatus);
-    PalDebugPrint(level, "%s: IocStatus = %x IocLogInfo = %x\n", PROGRAM_NAME_ERR,
-                  (U32)iocStatus.IocStatus, iocStatus.IocLogInfo);
-}
-
 static BOOLEAN ContainsColon(const CHAR *text)
 {
     for (const CHAR *p = text; *p != '\0'; p++)
@@ -137,7 +128,7 @@ U32 PopulateDeviceInfoList(CONTROLLER_INFO *PtrControllerInfo)
     FreeDeviceInfoList();
     if (PalMpiGetDeviceCount(adapter, &count) != ZAM_STATUS_SUCCESS)
     {
-        DebugLastIocStatus(4);
+        DebugPrintLastIocStatus(4);
         return 0;
     }
     /* The list holds no more than its capacity. */
@@ -159,7 +150,7 @@ U32 PopulateDeviceInfoList(CONTROLLER_INFO *PtrControllerInfo)
         U32 size = DEVICE_INFO_SIZE;
         if (PalMpiGetDeviceInfo(adapter, i, 0, record, &size) != ZAM_STATUS_SUCCESS)
         {
-            DebugLastIocStatus(4);
+            DebugPrintLastIocStatus(4);
             return 0;
         }
     }
@@ -174,7 +165,7 @@ U32 PopulateHotSpareInfoList(CONTROLLER_INFO *PtrControllerInfo)
     FreeHotSpareInfoList();
     if (PalMpiGetRaidHotSpareCount(adapter, &count) != ZAM_STATUS_SUCCESS)
     {
-        DebugLastIocStatus(4);
+        DebugPrintLastIocStatus(4);
         return 0;
     }
     if (count > MAX_GLOBAL_HOTSPARES)
@@ -196,7 +187,7 @@ U32 PopulateHotSpareInfoList(CONTROLLER_INFO *PtrControllerInfo)
         U32 size = PHYSDISK_INFO_SIZE;
         if (PalMpiGetRaidHotSpareInfo(0, i, adapter, TRUE, record, &size) != ZAM_STATUS_SUCCESS)
         {
-            DebugLastIocStatus(4);
+            DebugPrintLastIocStatus(4);
             return 0;
         }
     }
@@ -211,7 +202,7 @@ U32 PopulatePhysDiskInfoList(CONTROLLER_INFO *PtrControllerInfo)
     FreePhysDiskInfoList();
     if (PalMpiGetRaidVolumeCount(adapter, &volumes) != ZAM_STATUS_SUCCESS)
     {
-        DebugLastIocStatus(4);
+        DebugPrintLastIocStatus(4);
         return 0;
     }
 

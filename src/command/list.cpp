@@ -6,6 +6,7 @@
 
 #include "GetCfg.h"
 #include "QevLib2DeviceIds.h"
+#include "ctlrinfo.h"
 #include "keldru.h"
 #include "pal.h"
 #include "palmpi.h"
@@ -20,15 +21,6 @@ static const CHAR gListHeader[] =
 
 /* The record as the library hands it out. */
 #define LIST_ADAPTER_INFO_SIZE ((U32)sizeof(QEVLIB2_ADAPTER_INFO))
-
-static void PrintLastIocStatus(void)
-{
-    QEVLIB2_IOC_STATUS iocStatus;
-    PalMemSet(&iocStatus, 0, sizeof(iocStatus));
-    PalMpiGetLastError(&iocStatus);
-    PalDebugPrint(2, "%s: IocStatus = %x IocLogInfo = %x\n", PROGRAM_NAME_ERR,
-                  (U32)iocStatus.IocStatus, iocStatus.IocLogInfo);
-}
 
 void PrintQevLibStatusError(ZAM_STATUS qevLibStatus)
 {
@@ -56,7 +48,7 @@ U32 CmndList(void)
     if (status != ZAM_STATUS_SUCCESS)
     {
         PrintQevLibStatusError(status);
-        PrintLastIocStatus();
+        DebugPrintLastIocStatus(2);
         return 0;
     }
 
@@ -75,7 +67,7 @@ U32 CmndList(void)
         if (status != ZAM_STATUS_SUCCESS)
         {
             PalPrintToConsole("%s", MSG_ERR_LIST_0002);
-            PrintLastIocStatus();
+            DebugPrintLastIocStatus(2);
             return 0;
         }
 

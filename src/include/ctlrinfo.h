@@ -51,6 +51,10 @@ typedef struct _CONTROLLER_INFO CONTROLLER_INFO;
 #define MSG_ERR_CTLRINFO_0005 "%s: Controller with index %d not found!\n"
 #define MSG_ERR_CTLRINFO_0006 "%s: Couldn't get controller information!\n"
 
+/* The diagnostic of a failed controller request: the IOC status and log
+ * information of the last request, at the given debug level. */
+void DebugPrintLastIocStatus(U32 debugLevel);
+
 /* SUCCESS and a new record in *PtrPtrControllerInfo, or FAILURE; the caller
  * releases the record with PalMemFree. */
 U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerInfo);
