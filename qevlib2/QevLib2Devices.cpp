@@ -280,7 +280,7 @@ ZAM_STATUS GetDeviceDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         Status = ReadSasDevicePage0(PtrAdapterHandle, QEVLIB2_SAS_DEVICE_PAGE0_FORM_HANDLE, DevHandle, &SasDevice);
         if (Status == ZAM_STATUS_SUCCESS)
         {
-            PtrInfo->SASAddress = QevLib2MpiU64(SasDevice.SASAddress);
+            PtrInfo->SASAddress = U64ToZAM_UINT64(SasDevice.SASAddress);
             PtrInfo->EnclosureNum = SasDevice.EnclosureHandle;
             PtrInfo->SlotNum = SasDevice.Slot;
             PtrInfo->ScsiPort = SasDevice.PhysicalPort;
@@ -303,7 +303,7 @@ ZAM_STATUS GetDeviceDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
             {
                 return DriverInfoFailure(PtrLibraryExtension, PtrAdapterEntry, Status);
             }
-            PtrInfo->SASAddress = QevLib2MpiU64(Volume1.WWID);
+            PtrInfo->SASAddress = U64ToZAM_UINT64(Volume1.WWID);
         }
         else
         {

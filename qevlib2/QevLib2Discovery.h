@@ -93,12 +93,6 @@ static inline U32 QevLib2ValidLength(U32 BufferLength, U32 PageLength)
     return PageLength < BufferLength ? PageLength : BufferLength;
 }
 
-/* A 64-bit MPI quantity in host order. */
-static inline ZAM_UINT64 QevLib2MpiU64(U64 Value)
-{
-    return ((ZAM_UINT64)Value.High << 32) | (ZAM_UINT64)Value.Low;
-}
-
 /* ------------------------------------------------------------------------
  * Adapter discovery and IOC facts.
  */

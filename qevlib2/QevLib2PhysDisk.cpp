@@ -64,9 +64,9 @@ ZAM_STATUS GetRaidPhysDiskConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     PtrConfig->HotSparePool = Disk0.PhysDiskSettings.HotSparePool;
     static_assert(sizeof(PtrConfig->InquiryData) == sizeof(Disk0.InquiryData), "inquiry data of one layout");
     memcpy(&PtrConfig->InquiryData, &Disk0.InquiryData, sizeof(PtrConfig->InquiryData));
-    PtrConfig->DeviceMaxLBA = QevLib2MpiU64(Disk0.DeviceMaxLBA);
-    PtrConfig->HostMaxLBA = QevLib2MpiU64(Disk0.HostMaxLBA);
-    PtrConfig->CoercedMaxLBA = QevLib2MpiU64(Disk0.CoercedMaxLBA);
+    PtrConfig->DeviceMaxLBA = U64ToZAM_UINT64(Disk0.DeviceMaxLBA);
+    PtrConfig->HostMaxLBA = U64ToZAM_UINT64(Disk0.HostMaxLBA);
+    PtrConfig->CoercedMaxLBA = U64ToZAM_UINT64(Disk0.CoercedMaxLBA);
     PtrConfig->BlockSize = Disk0.BlockSize;
     PtrConfig->PhysDiskAttributes = Disk0.PhysDiskAttributes;
 
@@ -204,7 +204,7 @@ ZAM_STATUS GetRaidPhysDiskDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         {
             return Status;
         }
-        PtrDriverDeviceInfo->SASAddress = QevLib2MpiU64(SasDevice.SASAddress);
+        PtrDriverDeviceInfo->SASAddress = U64ToZAM_UINT64(SasDevice.SASAddress);
         PtrDriverDeviceInfo->EnclosureNum = SasDevice.EnclosureHandle;
         PtrDriverDeviceInfo->SlotNum = SasDevice.Slot;
     }

@@ -417,7 +417,7 @@ static void FillVolumeConfigFromPage0(PTR_QEVLIB2_RAID_VOLUME_CONFIG PtrConfig,
     PtrConfig->VolumeType = TranslateMpiVolumeType(PtrVolume0->VolumeType);
     PtrConfig->HotsparePool = PtrVolume0->VolumeSettings.HotSparePool;
     PtrConfig->VolumeSettings = PtrVolume0->VolumeSettings.Settings;
-    PtrConfig->MaxLBA = QevLib2MpiU64(PtrVolume0->MaxLBA);
+    PtrConfig->MaxLBA = U64ToZAM_UINT64(PtrVolume0->MaxLBA);
     PtrConfig->StripeSize = PtrVolume0->StripeSize;
     PtrConfig->NumPhysDisks = PtrVolume0->NumPhysDisks;
     PtrConfig->DataScrubDuration = PtrVolume0->DataScrubDuration;
@@ -494,7 +494,7 @@ ZAM_STATUS GetRaidVolumeConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
             static_assert(sizeof(PtrConfig->VolumeName) == sizeof(Volume1.Name), "volume name length");
             memcpy(PtrConfig->VolumeGuid, Volume1.GUID, sizeof(PtrConfig->VolumeGuid));
             memcpy(PtrConfig->VolumeName, Volume1.Name, sizeof(PtrConfig->VolumeName));
-            PtrConfig->VolumeWWID = QevLib2MpiU64(Volume1.WWID);
+            PtrConfig->VolumeWWID = U64ToZAM_UINT64(Volume1.WWID);
         }
     }
     /* A missing page leaves the record as far as it was filled. */
@@ -570,8 +570,8 @@ ZAM_STATUS GetRaidVolumeStatus(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
 
     FillRaidVolumeStatusFlags(PtrStatus, Volume0.VolumeState, Volume0.VolumeStatusFlags);
-    PtrStatus->TotalBlocks = QevLib2MpiU64(Indicator.TotalBlocks);
-    PtrStatus->BlocksRemaining = QevLib2MpiU64(Indicator.BlocksRemaining);
+    PtrStatus->TotalBlocks = U64ToZAM_UINT64(Indicator.TotalBlocks);
+    PtrStatus->BlocksRemaining = U64ToZAM_UINT64(Indicator.BlocksRemaining);
     return ZAM_STATUS_SUCCESS;
 }
 

@@ -141,11 +141,6 @@ static void PrintSectionHeader(PAL_FILE *fPtr, const CHAR *title)
     REPORT(fPtr, "%s", SECTION_RULE);
 }
 
-static ZAM_UINT64 JoinU64(U64 value)
-{
-    return ((ZAM_UINT64)value.High << 32) | value.Low;
-}
-
 /* ------------------------------------------------------------------------
  * Shared by the sections
  */
@@ -396,12 +391,12 @@ static void PrintVolume(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_RAID_V
     if (biosPageRead)
     {
         if (bios->ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
-            JoinU64(bios->RequestedBootDevice.SasWwid.SASAddress) == config->VolumeWWID)
+            U64ToZAM_UINT64(bios->RequestedBootDevice.SasWwid.SASAddress) == config->VolumeWWID)
         {
             REPORT(fPtr, "  Boot                                    : Primary\n");
         }
         else if (bios->ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
-                 JoinU64(bios->RequestedAltBootDevice.SasWwid.SASAddress) == config->VolumeWWID)
+                 U64ToZAM_UINT64(bios->RequestedAltBootDevice.SasWwid.SASAddress) == config->VolumeWWID)
         {
             REPORT(fPtr, "  Boot                                    : Alternate\n");
         }
@@ -1165,7 +1160,7 @@ static U32 PrintEnclosureSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *f
         }
         first = FALSE;
 
-        ZAM_UINT64 logicalId = JoinU64(page.EnclosureLogicalID);
+        ZAM_UINT64 logicalId = U64ToZAM_UINT64(page.EnclosureLogicalID);
         REPORT(fPtr, "  Enclosure#                              : %d\n", (S32)page.EnclosureHandle);
         REPORT(fPtr, "  Logical ID                              : %08x:%08x\n", page.EnclosureLogicalID.High,
                page.EnclosureLogicalID.Low);
@@ -1175,13 +1170,13 @@ static U32 PrintEnclosureSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *f
         if (biosPageRead)
         {
             if (bios.ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
-                JoinU64(bios.RequestedBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+                U64ToZAM_UINT64(bios.RequestedBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
             {
                 REPORT(fPtr, "  Primary Boot Slot                       : %d\n",
                        (S32)bios.RequestedBootDevice.EnclosureSlot.SlotNumber);
             }
             if (bios.ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
-                JoinU64(bios.RequestedAltBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+                U64ToZAM_UINT64(bios.RequestedAltBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
             {
                 REPORT(fPtr, "  Alternate Boot Slot                     : %d\n",
                        (S32)bios.RequestedAltBootDevice.EnclosureSlot.SlotNumber);
