@@ -4,6 +4,7 @@
  */
 #include "QevLib2Scsi.h"
 #include "QevLib2Transport.h"
+#include "keldru_endian.h"
 
 #include "mpi2.h"
 #include "mpi2_init.h"
@@ -444,7 +445,7 @@ ZAM_STATUS GetVpd80SerialNumber(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     if (data[1] != QEVLIB2_VPD_UNIT_SERIAL_NUMBER)
         return ZAM_STATUS_FAILED;
 
-    U32 length = ((U32)data[2] << 8) | data[3];
+    U32 length = GetBe16(&data[2]);
     if (length > QEVLIB2_VPD80_MAX_SERIAL)
         length = QEVLIB2_VPD80_MAX_SERIAL;
 
@@ -474,7 +475,7 @@ ZAM_STATUS EncodeScsiPage83(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     if (PtrPageData == NULL || DataLength < QEVLIB2_VPD_PAGE_HEADER_LENGTH)
         return ZAM_STATUS_FAILED;
 
-    U32 pageLength = ((U32)PtrPageData[2] << 8) | PtrPageData[3];
+    U32 pageLength = GetBe16(&PtrPageData[2]);
     U32 pageEnd = pageLength + QEVLIB2_VPD_PAGE_HEADER_LENGTH;
     if (DataLength < pageEnd)
         return ZAM_STATUS_FAILED;
