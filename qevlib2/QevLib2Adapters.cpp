@@ -669,11 +669,7 @@ ZAM_STATUS GetAdapterInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         {
             return ZAM_STATUS_ADAPTER_OUT_OF_RANGE;
         }
-        PTR_ADAPTER_ENTRY PtrWalk = PtrLibraryExtension->PtrAdapterList;
-        for (U32 Step = 0; Step < AdapterIndex && PtrWalk != NULL; Step++)
-        {
-            PtrWalk = PtrWalk->PtrNext;
-        }
+        PTR_ADAPTER_ENTRY PtrWalk = QevLib2NthEntry(PtrLibraryExtension->PtrAdapterList, AdapterIndex);
         if (PtrWalk == NULL)
         {
             return ZAM_STATUS_FAILED;

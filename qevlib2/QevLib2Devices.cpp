@@ -739,11 +739,7 @@ ZAM_STATUS GetDeviceInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         {
             return ZAM_STATUS_INVALID_HANDLE;
         }
-        PTR_DEVICE_ENTRY PtrWalk = PtrAdapterEntry->PtrDeviceList;
-        for (U32 Step = 0; Step < DeviceIndex && PtrWalk != NULL; Step++)
-        {
-            PtrWalk = PtrWalk->PtrNext;
-        }
+        PTR_DEVICE_ENTRY PtrWalk = QevLib2NthEntry(PtrAdapterEntry->PtrDeviceList, DeviceIndex);
         if (PtrWalk == NULL)
         {
             return ZAM_STATUS_FAILED;

@@ -229,6 +229,19 @@ ZAM_STATUS ValidateVolumeHandle(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                 PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
                                 PU16 PtrVolDevHandle);
 
+/* The entry at position Index (0-based) of a list, or NULL when the list
+ * is shorter. Entry points that select by index walk their list with it. */
+template <typename ENTRY>
+static inline ENTRY *QevLib2NthEntry(ENTRY *PtrListHead, U32 Index)
+{
+    ENTRY *PtrWalk = PtrListHead;
+    for (U32 Step = 0; Step < Index && PtrWalk != NULL; Step++)
+    {
+        PtrWalk = PtrWalk->PtrNext;
+    }
+    return PtrWalk;
+}
+
 /* ------------------------------------------------------------------------
  * Discovery and record copies behind the entry points.
  */

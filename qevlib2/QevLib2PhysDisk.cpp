@@ -367,11 +367,7 @@ ZAM_STATUS GetRaidHotSpareInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     {
         return Status;
     }
-    PTR_RAID_PHYS_DISK_ENTRY PtrWalk = PtrAdapterEntry->PtrHotSpareList;
-    for (U32 Step = 0; Step < HotSpareIndex && PtrWalk != NULL; Step++)
-    {
-        PtrWalk = PtrWalk->PtrNext;
-    }
+    PTR_RAID_PHYS_DISK_ENTRY PtrWalk = QevLib2NthEntry(PtrAdapterEntry->PtrHotSpareList, HotSpareIndex);
     if (PtrWalk == NULL)
     {
         return ZAM_STATUS_FAILED;

@@ -599,11 +599,7 @@ ZAM_STATUS GetRaidVolumeInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         {
             return Status;
         }
-        PTR_RAID_VOLUME_ENTRY PtrWalk = PtrAdapterEntry->PtrRaidVolumeList;
-        for (U32 Step = 0; Step < RaidVolumeIndex && PtrWalk != NULL; Step++)
-        {
-            PtrWalk = PtrWalk->PtrNext;
-        }
+        PTR_RAID_VOLUME_ENTRY PtrWalk = QevLib2NthEntry(PtrAdapterEntry->PtrRaidVolumeList, RaidVolumeIndex);
         if (PtrWalk == NULL)
         {
             return ZAM_STATUS_FAILED;
