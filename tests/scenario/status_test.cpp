@@ -45,6 +45,32 @@ TEST(Status, IndexTextEchoedAsTyped)
     EXPECT_EQ(r.run.status, 0);
 }
 
+// With PI enabled on the controller, each volume's block tells its
+// protection information as the firmware's compatibility query reports it.
+TEST(Status, PiLinesOnAControllerWithPi)
+{
+    SimController sim = SimController::FromJson(R"({"adapters": [{
+        "settings": {"genericFlags0": "0x00000100"},
+        "enclosures": [{"handle": 1, "slots": 4, "processor": false}],
+        "disks": [{"slot": 0, "piCapable": true, "piEnabled": true},
+                  {"slot": 1, "piCapable": true, "piEnabled": true}, {"slot": 2}, {"slot": 3}],
+        "volumes": [{"members": ["1:0", "1:1"], "piEnabled": true}, {"members": ["1:2", "1:3"]}]}]})");
+    SimRunResult r = sim.Keldru({ "0", "status" });
+    auto block = [](int number, const std::string &id, const std::string &pi, const std::string &wwid) {
+        return "IR Volume " + std::to_string(number) + "\n" + Field("Volume ID", id) + pi +
+               Field("Current operation", "None") + Field("Volume status", "Enabled") +
+               Field("Volume state", "Optimal") + Field("Volume wwid", wwid) +
+               Field("Physical disk I/Os", "Not quiesced");
+    };
+    EXPECT_EQ(r.run.out, Banner() + "Background command progress status for controller 0...\n" +
+                             block(1, "320", Field("PI Supported", "Yes") + Field("PI Enabled", "Yes"),
+                                   "5f1e7b0000000140") +
+                             block(2, "321", Field("PI Supported", "No"), "5f1e7b0000000141") +
+                             Completed("STATUS"));
+    EXPECT_EQ(r.run.err, "");
+    EXPECT_EQ(r.run.status, 0);
+}
+
 TEST(Status, TooManyArguments)
 {
     SimController sim = SimController::FromPreset("default");
