@@ -147,7 +147,7 @@ static void PrintSectionHeader(PAL_FILE *fPtr, const CHAR *title)
 
 /* The PI lines of a volume or a device, from the firmware's compatibility
  * query about the object alone; nothing when the query fails. */
-static void PrintPiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE objectHandle, PAL_FILE *fPtr)
+void PrintPiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE objectHandle, PAL_FILE *fPtr)
 {
     QEVLIB2_RAID_COMPATIBILITY_REQUEST request;
     QEVLIB2_RAID_COMPATIBILITY_REPLY   reply;

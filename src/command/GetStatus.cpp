@@ -4,10 +4,10 @@
  */
 #include "GetStatus.h"
 
+#include "GetCfg.h"
 #include "QevLib2.h"
 #include "ctlrinfo.h"
 #include "keldru.h"
-#include "mpi2_raid.h"
 #include "pal.h"
 #include "palmpi.h"
 #include "palutil.h"
@@ -54,44 +54,6 @@ static const CHAR *VolumeStateText(U32 state)
     }
 }
 
-/* The PI lines of a volume; nothing when the firmware's query fails. */
-static void PrintVolumePiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE volumeHandle)
-{
-    QEVLIB2_RAID_COMPATIBILITY_REQUEST request;
-    QEVLIB2_RAID_COMPATIBILITY_REPLY   reply;
-    PalMemSet(&request, 0, sizeof(request));
-    PalMemSet(&reply, 0, sizeof(reply));
-    request.PtrSourceDeviceHandle    = &volumeHandle;
-    request.PtrCandidateDeviceHandle = 0;
-    request.ReportSourceInfo         = TRUE;
-
-    ZAM_STATUS status = PalMpiCheckRaidCompatibility(&PtrControllerInfo->QevLibAdapterInfo.Handle,
-                                                     &request, &reply);
-    if (status != ZAM_STATUS_SUCCESS)
-    {
-        PalDebugPrint(3, "%s: compatibility query failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                      (U32)status);
-        return;
-    }
-
-    if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED)
-    {
-        PalPrintToConsole("  PI Supported                            : Yes\n");
-        if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_ENABLED)
-        {
-            PalPrintToConsole("  PI Enabled                              : Yes\n");
-        }
-        else
-        {
-            PalPrintToConsole("  PI Enabled                              : No\n");
-        }
-    }
-    else
-    {
-        PalPrintToConsole("  PI Supported                            : No\n");
-    }
-}
-
 /* Prints one volume's block; FAILURE when its progress indicator is
  * unusable. */
 static U32 PrintVolumeBlock(CONTROLLER_INFO *PtrControllerInfo, U32 volumeNumber,
@@ -104,7 +66,7 @@ static U32 PrintVolumeBlock(CONTROLLER_INFO *PtrControllerInfo, U32 volumeNumber
 
     if (PtrControllerInfo->Pi_Support)
     {
-        PrintVolumePiLines(PtrControllerInfo, volume->Handle);
+        PrintPiLines(PtrControllerInfo, volume->Handle, 0);
     }
 
     PalPrintToConsole("  Current operation                       : %s", CurrentOperationText(status));
