@@ -13,12 +13,6 @@
 #define IOC_PAGE_6_LENGTH  ((U32)sizeof(MPI2_CONFIG_PAGE_IOC_6))
 #define IOC_FACTS_LENGTH   ((U32)sizeof(MPI2_IOC_FACTS_REPLY))
 
-/* Any of RAID0, RAID1E, RAID1 or RAID10. */
-#define IOC6_RAID_LEVEL_FLAGS \
-    (MPI2_IOCPAGE6_CAP_FLAGS_RAID0_SUPPORT | MPI2_IOCPAGE6_CAP_FLAGS_RAID1E_SUPPORT | \
-     MPI2_IOCPAGE6_CAP_FLAGS_RAID1_SUPPORT | MPI2_IOCPAGE6_CAP_FLAGS_RAID10_SUPPORT)
-
-static_assert(IOC6_RAID_LEVEL_FLAGS == 0x1E, "RAID level capability bits");
 
 void DebugPrintLastIocStatus(U32 debugLevel)
 {
@@ -120,7 +114,9 @@ U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerIn
                                      QevLib2ConfigActionCurrent, (PU8)iocPage6, &length);
         if (status == ZAM_STATUS_SUCCESS)
         {
-            info->Raid_Support = (iocPage6->CapabilitiesFlags & IOC6_RAID_LEVEL_FLAGS) ? TRUE : FALSE;
+            /* Any of RAID0, RAID1E, RAID1 or RAID10. */
+            info->Raid_Support =
+                (iocPage6->CapabilitiesFlags & MPI2_IOCPAGE6_CAP_FLAGS_RAID_LEVELS_MASK) ? TRUE : FALSE;
         }
         else
         {
