@@ -2,14 +2,12 @@
  * DISPLAY module: the controller, IR volume, physical device and enclosure
  * sections of a controller's configuration, and the adapter type labels.
  *
- * Every report line is formatted into a bounded line buffer and then
- * written through "%s", so text supplied by a device (a volume name, an
- * inquiry string) is printed as it stands and can never act as a format.
+ * Every line goes through the bounded report line of the Report module.
  */
 #include "GetCfg.h"
 
 #include "QevLib2DeviceIds.h"
-#include "SasEncl.h"
+#include "Report.h"
 #include "keldru.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
@@ -18,19 +16,11 @@
 #include "palmpi.h"
 #include "palutil.h"
 
-static_assert(STR_LEN >= PAL_PRINT_BUFFER_SIZE,
-              "a report line buffer holds whatever PalPrintToBuffer formats");
-
 S32 gYORFRU = 0;
 
 /* The working list of the physical device section holds this many device
  * records; members and hot spares are added beyond it. */
 #define PHYS_DEVICE_LIST_DEVICE_LIMIT  MAX_SAS_TARGETS
-
-#define SECTION_RULE \
-    "------------------------------------------------------------------------\n"
-
-static_assert(sizeof(SECTION_RULE) == 72 + 2, "a section rule is 72 dashes and a line end");
 
 /* Peripheral device types that are disks. */
 #define PERIPHERAL_TYPE_MASK  0x1F
@@ -67,132 +57,8 @@ static_assert(sizeof(SECTION_RULE) == 72 + 2, "a section rule is 72 dashes and a
 #define YOR_SATA_MODEL_TAIL          "YOR "
 
 /* ------------------------------------------------------------------------
- * Report lines
- */
-
-/* Writes one formatted report line to the console and, when open, to the
- * output file. A line cut at the buffer's end keeps its line end, so the
- * lines after it stay lines of their own. */
-static void EmitLine(PAL_FILE *fPtr, CHAR *line)
-{
-    U32 length = PalStrlen(line);
-    if (length == STR_LEN - 1 && line[length - 1] != '\n')
-    {
-        line[length - 1] = '\n';
-    }
-    PalPrintToConsole("%s", line);
-    PalPrintToFile(fPtr, "%s", line);
-}
-
-/* The console-only form, for the lines that never go to the file. */
-static void EmitConsoleLine(CHAR *line)
-{
-    EmitLine(0, line);
-}
-
-/* Formats one line into a bounded buffer and emits it. The format is
- * always a literal of this module; values travel as arguments. */
-#define REPORT(fPtr, ...)                                   \
-    do                                                      \
-    {                                                       \
-        CHAR reportLine_[STR_LEN];                          \
-        PalPrintToBuffer(reportLine_, __VA_ARGS__);         \
-        EmitLine((fPtr), reportLine_);                      \
-    } while (0)
-
-#define REPORT_CONSOLE(...)                                 \
-    do                                                      \
-    {                                                       \
-        CHAR reportLine_[STR_LEN];                          \
-        PalPrintToBuffer(reportLine_, __VA_ARGS__);         \
-        EmitConsoleLine(reportLine_);                       \
-    } while (0)
-
-/* Appends a text to a line being built, within the line buffer. */
-static void AppendText(CHAR *line, const CHAR *text)
-{
-    U32 length = PalStrlen(line);
-    while (*text != '\0' && length < STR_LEN - 1)
-    {
-        line[length++] = *text++;
-    }
-    line[length] = '\0';
-}
-
-/* Appends device bytes one by one: every byte but zero is printed as it
- * stands, blanks and control bytes included. */
-static void AppendBytes(CHAR *line, const U8 *bytes, U32 count)
-{
-    U32 length = PalStrlen(line);
-    for (U32 i = 0; i < count && length < STR_LEN - 1; i++)
-    {
-        if (bytes[i] != 0)
-        {
-            line[length++] = (CHAR)bytes[i];
-        }
-    }
-    line[length] = '\0';
-}
-
-static void PrintSectionHeader(PAL_FILE *fPtr, const CHAR *title)
-{
-    REPORT(fPtr, "%s", SECTION_RULE);
-    REPORT(fPtr, "%s\n", title);
-    REPORT(fPtr, "%s", SECTION_RULE);
-}
-
-/* ------------------------------------------------------------------------
  * Shared by the sections
  */
-
-/* The PI lines of a volume or a device, from the firmware's compatibility
- * query about the object alone; nothing when the query fails. */
-void PrintPiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE objectHandle, PAL_FILE *fPtr)
-{
-    QEVLIB2_RAID_COMPATIBILITY_REQUEST request;
-    QEVLIB2_RAID_COMPATIBILITY_REPLY   reply;
-    PalMemSet(&request, 0, sizeof(request));
-    PalMemSet(&reply, 0, sizeof(reply));
-    request.PtrSourceDeviceHandle    = &objectHandle;
-    request.PtrCandidateDeviceHandle = 0;
-    request.ReportSourceInfo         = TRUE;
-
-    ZAM_STATUS status = PalMpiCheckRaidCompatibility(&PtrControllerInfo->QevLibAdapterInfo.Handle,
-                                                     &request, &reply);
-    if (status != ZAM_STATUS_SUCCESS)
-    {
-        PalDebugPrint(3, "%s: compatibility query failed, QEVLIB Status = %#010x\n",
-                      PROGRAM_NAME_ERR, (U32)status);
-        return;
-    }
-
-    if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED)
-    {
-        REPORT(fPtr, "  PI Supported                            : Yes\n");
-        if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_ENABLED)
-        {
-            REPORT(fPtr, "  PI Enabled                              : Yes\n");
-        }
-        else
-        {
-            REPORT(fPtr, "  PI Enabled                              : No\n");
-        }
-    }
-    else
-    {
-        REPORT(fPtr, "  PI Supported                            : No\n");
-    }
-}
-
-/* Reads one configuration page with the current values. */
-static ZAM_STATUS ReadCurrentPage(CONTROLLER_INFO *PtrControllerInfo, U32 pageAddress, U8 pageType,
-                                  U8 pageNumber, U8 extPageType, void *page, U32 pageLength)
-{
-    U32 length = pageLength;
-    PalMemSet(page, 0, pageLength);
-    return PalMpiConfigGetPage(&PtrControllerInfo->QevLibAdapterInfo.Handle, pageAddress, pageType,
-                               pageNumber, extPageType, QevLib2ConfigActionCurrent, (PU8)page, &length);
-}
 
 static BOOLEAN ReadBiosPage2(CONTROLLER_INFO *PtrControllerInfo, MPI2_CONFIG_PAGE_BIOS_2 *page)
 {
@@ -784,17 +650,17 @@ static void PrintBytesLine(PAL_FILE *fPtr, const CHAR *label, const U8 *bytes, U
 {
     CHAR line[STR_LEN];
     line[0] = '\0';
-    AppendText(line, label);
-    AppendBytes(line, bytes, count);
-    AppendText(line, "\n");
-    EmitLine(fPtr, line);
+    AppendReportText(line, label);
+    AppendReportBytes(line, bytes, count);
+    AppendReportText(line, "\n");
+    EmitReportLine(fPtr, line);
 }
 
 static void PrintSerialLine(PAL_FILE *fPtr, const U8 *serial)
 {
     CHAR line[STR_LEN];
     line[0] = '\0';
-    AppendText(line, "  Serial No                               : ");
+    AppendReportText(line, "  Serial No                               : ");
     U32 length = PalStrlen(line);
     for (U32 i = 0; i < SERIAL_NUMBER_CHARACTERS; i++)
     {
@@ -804,8 +670,8 @@ static void PrintSerialLine(PAL_FILE *fPtr, const U8 *serial)
         }
     }
     line[length] = '\0';
-    AppendText(line, "\n");
-    EmitLine(fPtr, line);
+    AppendReportText(line, "\n");
+    EmitReportLine(fPtr, line);
 }
 
 static void PrintUnitSerialLine(PAL_FILE *fPtr, const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo)
@@ -826,7 +692,7 @@ static void PrintGuidLine(PAL_FILE *fPtr, const QEVLIB2_DRIVER_DEVICE_INFO *driv
 {
     CHAR line[STR_LEN];
     line[0] = '\0';
-    AppendText(line, "  GUID                                    : ");
+    AppendReportText(line, "  GUID                                    : ");
 
     /* Never more bytes than the field holds, whatever the length says. */
     U32 guidLength = driverInfo->GuidLength;
@@ -837,7 +703,7 @@ static void PrintGuidLine(PAL_FILE *fPtr, const QEVLIB2_DRIVER_DEVICE_INFO *driv
 
     if (driverInfo->GuidLength == 0)
     {
-        AppendText(line, "N/A");
+        AppendReportText(line, "N/A");
     }
     else if (driverInfo->CodeSet == GUID_CODE_SET_BINARY)
     {
@@ -845,7 +711,7 @@ static void PrintGuidLine(PAL_FILE *fPtr, const QEVLIB2_DRIVER_DEVICE_INFO *driv
         {
             CHAR hex[STR_LEN];
             PalPrintToBuffer(hex, "%02x", (U32)driverInfo->GloballyUniqueId[i]);
-            AppendText(line, hex);
+            AppendReportText(line, hex);
         }
     }
     else if (driverInfo->CodeSet == GUID_CODE_SET_ASCII)
@@ -855,12 +721,12 @@ static void PrintGuidLine(PAL_FILE *fPtr, const QEVLIB2_DRIVER_DEVICE_INFO *driv
             U8 ch = driverInfo->GloballyUniqueId[i];
             if (ch != ' ')
             {
-                AppendBytes(line, &ch, 1);
+                AppendReportBytes(line, &ch, 1);
             }
         }
     }
-    AppendText(line, "\n");
-    EmitLine(fPtr, line);
+    AppendReportText(line, "\n");
+    EmitReportLine(fPtr, line);
 }
 
 static void PrintProtocolLines(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo,
@@ -1144,7 +1010,7 @@ static U32 PrintEnclosureSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *f
             PalMpiGetLastError(&iocStatus);
             if (status == ZAM_STATUS_CONFIG_INVALID_PAGE || iocStatus.IocStatus == MPI2_IOCSTATUS_CONFIG_INVALID_PAGE)
             {
-                REPORT(fPtr, "%s", SECTION_RULE);
+                PrintSectionRule(fPtr);
                 return SUCCESS;
             }
             PalDebugPrint(3, "%s: enclosure walk ended, QEVLIB Status = %#010x IocStatus = %x\n",

@@ -70,9 +70,4 @@ S32 compareDeviceEnclosureId(const void *ptrInfo1, const void *ptrInfo2);
 BOOLEAN HandleYORFru(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_DRIVER_DEVICE_INFO driverDeviceInfo,
                      QEVLIB2_HANDLE deviceHandle, PAL_FILE *fPtr);
 
-/* The PI lines of a volume or device, as the firmware's compatibility
- * query reports its protection information; nothing when the query fails.
- * To the console and to fPtr when open (STATUS passes none). */
-void PrintPiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE objectHandle, PAL_FILE *fPtr);
-
 #endif /* GETCFG_H */

@@ -4,8 +4,8 @@
  */
 #include "GetStatus.h"
 
-#include "GetCfg.h"
 #include "QevLib2.h"
+#include "Report.h"
 #include "ctlrinfo.h"
 #include "keldru.h"
 #include "pal.h"

@@ -9,13 +9,10 @@
 #include "mytypes.h"
 #include "QevLib2.h"
 #include "ctlrinfo.h"
+#include "keldru.h"
 
-#define MAX_SAS_TARGETS       512
 #define MAX_GLOBAL_HOTSPARES  2
 #define MAX_ENCLOSURE_TEXT    255
-
-/* RaidStatus.VolumeEnabled of an enabled volume. */
-#define VOLUME_ENABLED        1
 
 #define MSG_ERR_SASENCL_0001 "%s: Only Enclosure:Bay option type supported\n"
 #define MSG_ERR_SASENCL_0002 "%s: Invalid Encl:Bay value specified for disk : \"%s\"!\n"

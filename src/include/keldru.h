@@ -15,6 +15,13 @@
 /* Report lines are formatted into buffers of this size. */
 #define STR_LEN           256
 
+/* Devices a command module keeps in one list: the global device lists and
+ * DISPLAY's physical device section. */
+#define MAX_SAS_TARGETS   512
+
+/* RaidStatus.VolumeEnabled of an enabled volume. */
+#define VOLUME_ENABLED    1
+
 /* Process exit statuses. */
 #define RET_VAL_SUCCESS            0
 #define RET_VAL_FAILURE            1
