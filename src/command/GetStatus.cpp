@@ -1,6 +1,7 @@
 /*
  * STATUS module: the progress of the background operations of a
- * controller's IR volumes. Output goes to the console only.
+ * controller's IR volumes. Output goes to the console only, every line
+ * through the bounded report line, the echo of the index as typed too.
  */
 #include "GetStatus.h"
 
@@ -61,26 +62,26 @@ static U32 PrintVolumeBlock(CONTROLLER_INFO *PtrControllerInfo, U32 volumeNumber
 {
     const QEVLIB2_RAID_VOLUME_STATUS *status = &volume->RaidStatus;
 
-    PalPrintToConsole("IR Volume %d\n", (S32)volumeNumber);
-    PalPrintToConsole("  Volume ID                               : %d\n", (S32)volume->RaidConfig.DevHandle);
+    REPORT_CONSOLE("IR Volume %d\n", (S32)volumeNumber);
+    REPORT_CONSOLE("  Volume ID                               : %d\n", (S32)volume->RaidConfig.DevHandle);
 
     if (PtrControllerInfo->Pi_Support)
     {
         PrintPiLines(PtrControllerInfo, volume->Handle, 0);
     }
 
-    PalPrintToConsole("  Current operation                       : %s", CurrentOperationText(status));
-    PalPrintToConsole("  Volume status                           : %s",
-                      status->VolumeEnabled ? "Enabled\n" : "Disabled\n");
-    PalPrintToConsole("  Volume state                            : %s%s",
-                      status->VolumeInactive ? "Inactive, " : "", VolumeStateText(status->VolumeState));
+    REPORT_CONSOLE("  Current operation                       : %s", CurrentOperationText(status));
+    REPORT_CONSOLE("  Volume status                           : %s",
+                   status->VolumeEnabled ? "Enabled\n" : "Disabled\n");
+    REPORT_CONSOLE("  Volume state                            : %s%s",
+                   status->VolumeInactive ? "Inactive, " : "", VolumeStateText(status->VolumeState));
     if (volume->RaidConfig.VolumeWWID != 0)
     {
-        PalPrintToConsole("  Volume wwid                             : %016llx\n",
-                          (unsigned long long)volume->RaidConfig.VolumeWWID);
+        REPORT_CONSOLE("  Volume wwid                             : %016llx\n",
+                       (unsigned long long)volume->RaidConfig.VolumeWWID);
     }
-    PalPrintToConsole("  Physical disk I/Os                      : %s",
-                      status->VolumeQuiesced ? "Quiesced\n" : "Not quiesced\n");
+    REPORT_CONSOLE("  Physical disk I/Os                      : %s",
+                   status->VolumeQuiesced ? "Quiesced\n" : "Not quiesced\n");
 
     if (!OperationInProgress(status))
     {
@@ -94,15 +95,15 @@ static U32 PrintVolumeBlock(CONTROLLER_INFO *PtrControllerInfo, U32 volumeNumber
         long long done  = (long long)(status->TotalBlocks - status->BlocksRemaining);
         long long total = (long long)status->TotalBlocks;
         double percent  = ((double)done / (double)total) * 100.0;
-        PalPrintToConsole("  Volume size (in sectors)                : %lld\n", total);
-        PalPrintToConsole("  Number of remaining sectors             : %lld\n", (long long)status->BlocksRemaining);
-        PalPrintToConsole("  Percentage complete                     : %.2f%%\n", percent);
+        REPORT_CONSOLE("  Volume size (in sectors)                : %lld\n", total);
+        REPORT_CONSOLE("  Number of remaining sectors             : %lld\n", (long long)status->BlocksRemaining);
+        REPORT_CONSOLE("  Percentage complete                     : %.2f%%\n", percent);
         return SUCCESS;
     }
 
     if (status->VolumeEnabled)
     {
-        PalPrintToConsole(MSG_ERR_GETSTATUS_0003, PROGRAM_NAME_ERR, 0LL);
+        REPORT_CONSOLE(MSG_ERR_GETSTATUS_0003, PROGRAM_NAME_ERR, 0LL);
         return FAILURE;
     }
     return SUCCESS;
@@ -114,7 +115,7 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
 
     if (Argc >= 4)
     {
-        PalPrintToConsole(MSG_ERR_GETSTATUS_0001, PROGRAM_NAME_ERR);
+        REPORT_CONSOLE(MSG_ERR_GETSTATUS_0001, PROGRAM_NAME_ERR);
         PalPrintToConsole("%s", USAGE_GETSTATUS);
         return FAILURE;
     }
@@ -131,11 +132,11 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
 
     if (volumeCount == 0)
     {
-        PalPrintToConsole(MSG_ERR_GETSTATUS_0002, PROGRAM_NAME_ERR);
+        REPORT_CONSOLE(MSG_ERR_GETSTATUS_0002, PROGRAM_NAME_ERR);
         return SUCCESS;
     }
 
-    PalPrintToConsole(MSG_INFO_GETSTATUS_0001, Argv[1]);
+    REPORT_CONSOLE(MSG_INFO_GETSTATUS_0001, Argv[1]);
 
     U32 result = SUCCESS;
     for (U32 i = 0; i < volumeCount; i++)

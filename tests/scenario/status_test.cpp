@@ -45,6 +45,27 @@ TEST(Status, IndexTextEchoedAsTyped)
     EXPECT_EQ(r.run.status, 0);
 }
 
+// An index text of thousands of zeros selects controller 0; its echo is cut
+// at the end of the 256-character line buffer like every report line and
+// keeps its line end, so the volume block still starts a line of its own.
+TEST(Status, VeryLongIndexTextStaysWithinItsLine)
+{
+    SimController sim = SimController::FromPreset("default");
+    std::string index(5000, '0');
+    SimRunResult r = sim.Keldru({ index, "status" });
+    std::string first = "Background command progress status for controller " + index + "...\n";
+    EXPECT_EQ(r.run.out, Banner() + first.substr(0, 254) + "\n" +
+                             "IR Volume 1\n" +
+                             Field("Volume ID", "320") +
+                             Field("Current operation", "None") +
+                             Field("Volume status", "Enabled") +
+                             Field("Volume state", "Optimal") +
+                             Field("Volume wwid", "5f1e7b0000000140") +
+                             Field("Physical disk I/Os", "Not quiesced") +
+                             Completed("STATUS"));
+    EXPECT_EQ(r.run.status, 0);
+}
+
 // With PI enabled on the controller, each volume's block tells its
 // protection information as the firmware's compatibility query reports it.
 TEST(Status, PiLinesOnAControllerWithPi)
