@@ -23,11 +23,21 @@ U32 gDebugLevel = 0;
  * do, in this order: DISPLAY, STATUS, SETOFFLINE, SETONLINE, CREATE,
  * DELETE, DELETEVOLUME, HOTSPARE, CONSTCHK, LOGIR, BOOTIR, BOOTENCL,
  * ALTBOOTIR, ALTBOOTENCL, ACTIVATE, LOCATE. */
-static const CmndProcTable ValidCmnds[] =
+const CmndProcTable ValidCmnds[] =
 {
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
     { 0, 0 }
+};
+
+/* The commands that also run on firmware without RAID capability; the
+ * firmware gate refuses every other row there. Ended by a null entry.
+ * LOCATE is named before its row joins the table. */
+const CHAR *const NonRaidCmnds[] =
+{
+    "DISPLAY",
+    "LOCATE",
+    0
 };
 
 /* The general usage text, in its four blocks. */
@@ -124,6 +134,18 @@ static const CmndProcTable *FindCommand(const CHAR *word)
     return 0;
 }
 
+static BOOLEAN RunsWithoutRaid(const CmndProcTable *row)
+{
+    for (const CHAR *const *name = NonRaidCmnds; *name != 0; name++)
+    {
+        if (PalStricmp(*name, row->CmndName))
+        {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 U32 ExecuteCommand(U32 argc, CHAR **argv)
 {
     if (argc <= 1)
@@ -185,9 +207,7 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
     }
 
     /* Firmware without a RAID level runs only the commands that need none. */
-    if (!controllerInfo->Raid_Support && !PalStricmp(row->CmndName, "DISPLAY") &&
-        !PalStricmp(row->CmndName, "LIST") && !PalStricmp(row->CmndName, "HELP") &&
-        !PalStricmp(row->CmndName, "LOCATE"))
+    if (!controllerInfo->Raid_Support && !RunsWithoutRaid(row))
     {
         PalPrintToConsole(MSG_ERR_KELDRU_0012, row->CmndName, (S32)index);
         cleanup(controllerInfo);

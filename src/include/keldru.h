@@ -43,6 +43,11 @@ typedef struct _CmndProcTable
     CMND_PROC   CmndProc;   /* its handler */
 } CmndProcTable;
 
+/* The command table, ended by a row whose two members are null, and the
+ * names of its commands that run on firmware without RAID, ended by null. */
+extern const CmndProcTable ValidCmnds[];
+extern const CHAR *const NonRaidCmnds[];
+
 extern U32 gDebugLevel;
 
 U32     keldruMain(U32 argc, CHAR **argv);
