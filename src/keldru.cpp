@@ -152,7 +152,7 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
     {
         PalPrintToConsole("%s", MSG_ERR_KELDRU_0003);
         PrintUsage();
-        return 0;
+        return FAILURE;
     }
 
     if (argc == 2)
@@ -167,7 +167,7 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
         }
         PalPrintToConsole("%s", MSG_ERR_KELDRU_0004);
         PrintUsage();
-        return 0;
+        return FAILURE;
     }
 
     if (argc == 3 && PalStricmp(argv[1], "help"))
@@ -182,19 +182,19 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
     {
         PalPrintToConsole("%s", MSG_ERR_KELDRU_0004);
         PrintUsage();
-        return 0;
+        return FAILURE;
     }
 
     U32 index = 0;
     if (!PalStrtoU32(argv[1], &index))
     {
         PalPrintToConsole("%s", MSG_ERR_KELDRU_0006);
-        return 0;
+        return FAILURE;
     }
     if (index > MAX_CONTROLLERS)
     {
         PalPrintToConsole(MSG_ERR_KELDRU_0005, MAX_CONTROLLERS);
-        return 0;
+        return FAILURE;
     }
 
     U32 commandFlags = CheckForPromptFlag(argc, argv) ? CMD_FLAG_PROMPTREQUIRED : 0;
@@ -211,7 +211,7 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
     {
         PalPrintToConsole(MSG_ERR_KELDRU_0012, row->CmndName, (S32)index);
         cleanup(controllerInfo);
-        return 0;
+        return FAILURE;
     }
 
     if (row->CmndProc(controllerInfo, argc, argv, commandFlags) == SUCCESS)
@@ -223,7 +223,7 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
 
     PalPrintToConsole(MSG_ERR_KELDRU_0009, row->CmndName);
     cleanup(controllerInfo);
-    return 0;
+    return FAILURE;
 }
 
 U32 keldruMain(U32 argc, CHAR **argv)

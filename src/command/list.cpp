@@ -49,13 +49,13 @@ U32 CmndList(void)
     {
         PrintQevLibStatusError(status);
         DebugPrintLastIocStatus(2);
-        return 0;
+        return FAILURE;
     }
 
     if (count == 0)
     {
         PalPrintToConsole("%s", MSG_ERR_LIST_0001);
-        return 0;
+        return FAILURE;
     }
 
     for (U32 i = 0; i < count; i++)
@@ -68,7 +68,7 @@ U32 CmndList(void)
         {
             PalPrintToConsole("%s", MSG_ERR_LIST_0002);
             DebugPrintLastIocStatus(2);
-            return 0;
+            return FAILURE;
         }
 
         PalPrintToConsole("%s", gListHeader);
