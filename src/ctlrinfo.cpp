@@ -29,8 +29,8 @@ U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerIn
     ZAM_STATUS status = PalMpiGetAdapterCount(&count);
     if (status != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(3, "%s: adapter count failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                      (U32)status);
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: adapter count failed, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (U32)status);
         switch (status)
         {
         case ZAM_STATUS_DISCOVERY_FAILURE:
@@ -71,7 +71,8 @@ U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerIn
     CONTROLLER_INFO *info = (CONTROLLER_INFO *)PalZeroAlloc((U32)sizeof(CONTROLLER_INFO));
     if (info == 0)
     {
-        PalDebugPrint(2, "%s: out of memory for the controller record\n", PROGRAM_NAME_ERR);
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for the controller record\n",
+                      PROGRAM_NAME_ERR);
         result = FAILURE;
     }
     else
@@ -83,7 +84,8 @@ U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerIn
         iocPage6 = (MPI2_CONFIG_PAGE_IOC_6 *)PalZeroAlloc(IOC_PAGE_6_LENGTH);
         if (mfgPage10 == 0 || iocPage6 == 0)
         {
-            PalDebugPrint(2, "%s: out of memory for the configuration pages\n", PROGRAM_NAME_ERR);
+            PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for the configuration pages\n",
+                          PROGRAM_NAME_ERR);
             result = FAILURE;
         }
     }
@@ -120,7 +122,7 @@ U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerIn
         }
         else
         {
-            DebugPrintLastIocStatus(2);
+            DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_RESOURCE);
         }
 
         info->CtlrFamily = CONTROLLER_FAMILY_SAS;
@@ -137,7 +139,7 @@ U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerIn
         }
         else
         {
-            PalDebugPrint(3, "%s: IOC facts failed, IocStatus = %x\n", PROGRAM_NAME_ERR,
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: IOC facts failed, IocStatus = %x\n", PROGRAM_NAME_ERR,
                           (U32)iocStatus.IocStatus);
             result = FAILURE;
         }

@@ -250,7 +250,7 @@ U32 keldruMain(U32 argc, CHAR **argv)
     }
 
     /* A trace-level note; the effective debug level never reaches it. */
-    PalDebugPrint(4, "%s", MSG_ERR_KELDRU_0002);
+    PalDebugPrint(PAL_DEBUG_LEVEL_TRACE, "%s", MSG_ERR_KELDRU_0002);
     PalExit();
     return RET_VAL_FAILURE;
 }

@@ -66,8 +66,8 @@ static BOOLEAN ReadBiosPage2(CONTROLLER_INFO *PtrControllerInfo, MPI2_CONFIG_PAG
                                         sizeof(*page));
     if (status != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(2, "%s: BIOS page 2 not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                      (U32)status);
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: BIOS page 2 not read, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (U32)status);
         return FALSE;
     }
     return TRUE;
@@ -83,8 +83,9 @@ static ZAM_STATUS ReadSasDeviceInfo(CONTROLLER_INFO *PtrControllerInfo, U16 devH
     *deviceInfo = (status == ZAM_STATUS_SUCCESS) ? page.DeviceInfo : 0;
     if (status != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(3, "%s: SAS device page 0 of handle %d not read, QEVLIB Status = %#010x\n",
-                      PROGRAM_NAME_ERR, (S32)devHandle, (U32)status);
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL,
+                      "%s: SAS device page 0 of handle %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                      (S32)devHandle, (U32)status);
     }
     return status;
 }
@@ -147,8 +148,8 @@ static void PrintControllerSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE 
     }
     else
     {
-        PalDebugPrint(2, "%s: IOC page 1 not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                      (U32)status);
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: IOC page 1 not read, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (U32)status);
     }
 
     REPORT(fPtr, "  Segment                                 : %d\n", 0);
@@ -275,8 +276,8 @@ static void PrintVolume(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_RAID_V
         {
             if (ReadVolumeMember(volume->Handle, j, &member) != ZAM_STATUS_SUCCESS)
             {
-                PalDebugPrint(3, "%s: member %d of volume %d not read\n", PROGRAM_NAME_ERR, (S32)j,
-                              (S32)config->DevHandle);
+                PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member %d of volume %d not read\n", PROGRAM_NAME_ERR,
+                              (S32)j, (S32)config->DevHandle);
                 continue;
             }
             REPORT(fPtr, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", (S32)j,
@@ -298,9 +299,9 @@ static U32 PrintVolumeSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr
     ZAM_STATUS status = PalMpiGetRaidVolumeCount(&PtrControllerInfo->QevLibAdapterInfo.Handle, &volumeCount);
     if (status != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(3, "%s: volume count not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                      (U32)status);
-        DebugPrintLastIocStatus(3);
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume count not read, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (U32)status);
+        DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_DETAIL);
         return FAILURE;
     }
 
@@ -316,9 +317,9 @@ static U32 PrintVolumeSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr
                                          &size);
         if (status != ZAM_STATUS_SUCCESS)
         {
-            PalDebugPrint(3, "%s: volume %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                          (S32)i, (U32)status);
-            DebugPrintLastIocStatus(3);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume %d not read, QEVLIB Status = %#010x\n",
+                          PROGRAM_NAME_ERR, (S32)i, (U32)status);
+            DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_DETAIL);
             result = FAILURE;
             continue;
         }
@@ -408,7 +409,7 @@ static BOOLEAN AddEntry(PHYS_DEVICE_LIST *list, U8 type, void *record)
         }
         if (entries == 0)
         {
-            PalDebugPrint(2, "%s: no memory for the device list\n", PROGRAM_NAME_ERR);
+            PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: no memory for the device list\n", PROGRAM_NAME_ERR);
             PalMemFree(record);
             return FALSE;
         }
@@ -436,8 +437,8 @@ static U32 CollectDevices(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *
     ZAM_STATUS status = PalMpiGetDeviceCount(adapterHandle, &deviceCount);
     if (status != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(3, "%s: device count not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                      (U32)status);
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: device count not read, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (U32)status);
         return FAILURE;
     }
 
@@ -446,15 +447,15 @@ static U32 CollectDevices(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *
         PTR_QEVLIB2_DEVICE_INFO device = (PTR_QEVLIB2_DEVICE_INFO)PalZeroAlloc(sizeof(QEVLIB2_DEVICE_INFO));
         if (device == 0)
         {
-            PalDebugPrint(2, "%s: no memory for a device record\n", PROGRAM_NAME_ERR);
+            PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: no memory for a device record\n", PROGRAM_NAME_ERR);
             return FAILURE;
         }
         U32 size = sizeof(QEVLIB2_DEVICE_INFO);
         status = PalMpiGetDeviceInfo(adapterHandle, index, 0, device, &size);
         if (status != ZAM_STATUS_SUCCESS)
         {
-            PalDebugPrint(3, "%s: device %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                          (S32)index, (U32)status);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: device %d not read, QEVLIB Status = %#010x\n",
+                          PROGRAM_NAME_ERR, (S32)index, (U32)status);
             PalMemFree(device);
             continue;
         }
@@ -496,7 +497,7 @@ static U32 CollectVolumeMembers(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_
         PalMemSet(&volume, 0, sizeof(volume));
         if (PalMpiGetRaidVolumeInfo(0, i, adapterHandle, TRUE, &volume, &size) != ZAM_STATUS_SUCCESS)
         {
-            PalDebugPrint(3, "%s: volume %d not read\n", PROGRAM_NAME_ERR, (S32)i);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume %d not read\n", PROGRAM_NAME_ERR, (S32)i);
             return FAILURE;
         }
         if (volume.RaidStatus.VolumeEnabled != VOLUME_ENABLED)
@@ -507,7 +508,8 @@ static U32 CollectVolumeMembers(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_
         U32 memberCount = 0;
         if (PalMpiGetRaidPhysDiskCount(&volume.Handle, &memberCount) != ZAM_STATUS_SUCCESS)
         {
-            PalDebugPrint(3, "%s: member count of volume %d not read\n", PROGRAM_NAME_ERR, (S32)i);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member count of volume %d not read\n", PROGRAM_NAME_ERR,
+                          (S32)i);
             return FAILURE;
         }
         for (U32 j = 0; j < memberCount; j++)
@@ -521,7 +523,8 @@ static U32 CollectVolumeMembers(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_
             U32 memberSize = sizeof(QEVLIB2_RAID_PHYSDISK_INFO);
             if (PalMpiGetRaidPhysDiskInfo(0, j, &volume.Handle, TRUE, member, &memberSize) != ZAM_STATUS_SUCCESS)
             {
-                PalDebugPrint(3, "%s: member %d of volume %d not read\n", PROGRAM_NAME_ERR, (S32)j, (S32)i);
+                PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member %d of volume %d not read\n", PROGRAM_NAME_ERR,
+                              (S32)j, (S32)i);
                 PalMemFree(member);
                 return FAILURE;
             }
@@ -557,7 +560,7 @@ static U32 CollectHotSpares(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST
         U32 size = sizeof(QEVLIB2_RAID_PHYSDISK_INFO);
         if (PalMpiGetRaidHotSpareInfo(0, h, adapterHandle, TRUE, spare, &size) != ZAM_STATUS_SUCCESS)
         {
-            PalDebugPrint(3, "%s: hot spare %d not read\n", PROGRAM_NAME_ERR, (S32)h);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: hot spare %d not read\n", PROGRAM_NAME_ERR, (S32)h);
             PalMemFree(spare);
             return FAILURE;
         }
@@ -818,8 +821,8 @@ BOOLEAN HandleYORFru(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_DRIVER_DEVICE_I
         ZAM_STATUS status = QevLib2SendSataPassthrough(&PtrControllerInfo->QevLibAdapterInfo.Handle, &passthru);
         if (status != ZAM_STATUS_SUCCESS)
         {
-            PalDebugPrint(3, "%s: IDENTIFY DEVICE failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                          (U32)status);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: IDENTIFY DEVICE failed, QEVLIB Status = %#010x\n",
+                          PROGRAM_NAME_ERR, (U32)status);
             return TRUE;
         }
 
@@ -1013,15 +1016,16 @@ static U32 PrintEnclosureSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *f
                 PrintSectionRule(fPtr);
                 return SUCCESS;
             }
-            PalDebugPrint(3, "%s: enclosure walk ended, QEVLIB Status = %#010x IocStatus = %x\n",
-                          PROGRAM_NAME_ERR, (U32)status, (U32)iocStatus.IocStatus);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL,
+                          "%s: enclosure walk ended, QEVLIB Status = %#010x IocStatus = %x\n", PROGRAM_NAME_ERR,
+                          (U32)status, (U32)iocStatus.IocStatus);
             return FAILURE;
         }
 
         if (!first && page.EnclosureHandle <= pageAddress)
         {
-            PalDebugPrint(3, "%s: enclosure handle %d repeated after %d\n", PROGRAM_NAME_ERR,
-                          (S32)page.EnclosureHandle, (S32)pageAddress);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: enclosure handle %d repeated after %d\n",
+                          PROGRAM_NAME_ERR, (S32)page.EnclosureHandle, (S32)pageAddress);
             return FAILURE;
         }
         first = FALSE;

@@ -125,8 +125,9 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
     ZAM_STATUS status = PalMpiGetRaidVolumeCount(adapterHandle, &volumeCount);
     if (status != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(3, "%s: volume count not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (U32)status);
-        DebugPrintLastIocStatus(3);
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume count not read, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (U32)status);
+        DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_DETAIL);
         return FAILURE;
     }
 
@@ -145,7 +146,7 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
             (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc(sizeof(QEVLIB2_RAID_VOLUME_INFO));
         if (volume == 0)
         {
-            PalDebugPrint(2, "%s: no memory for a volume record\n", PROGRAM_NAME_ERR);
+            PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: no memory for a volume record\n", PROGRAM_NAME_ERR);
             return FAILURE;
         }
 
@@ -153,9 +154,9 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
         status = PalMpiGetRaidVolumeInfo(0, i, adapterHandle, TRUE, volume, &size);
         if (status != ZAM_STATUS_SUCCESS)
         {
-            PalDebugPrint(3, "%s: volume %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (S32)i,
-                          (U32)status);
-            DebugPrintLastIocStatus(3);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume %d not read, QEVLIB Status = %#010x\n",
+                          PROGRAM_NAME_ERR, (S32)i, (U32)status);
+            DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_DETAIL);
             result = FAILURE;
         }
         else if (result == SUCCESS)

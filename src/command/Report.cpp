@@ -68,7 +68,7 @@ void PrintPiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE objectHandl
                                                      &request, &reply);
     if (status != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(3, "%s: compatibility query failed, QEVLIB Status = %#010x\n",
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: compatibility query failed, QEVLIB Status = %#010x\n",
                       PROGRAM_NAME_ERR, (U32)status);
         return;
     }

@@ -48,7 +48,7 @@ U32 CmndList(void)
     if (status != ZAM_STATUS_SUCCESS)
     {
         PrintQevLibStatusError(status);
-        DebugPrintLastIocStatus(2);
+        DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_RESOURCE);
         return FAILURE;
     }
 
@@ -67,7 +67,7 @@ U32 CmndList(void)
         if (status != ZAM_STATUS_SUCCESS)
         {
             PalPrintToConsole("%s", MSG_ERR_LIST_0002);
-            DebugPrintLastIocStatus(2);
+            DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_RESOURCE);
             return FAILURE;
         }
 

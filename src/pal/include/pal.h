@@ -23,6 +23,13 @@
 /* Current diagnostic level, 0 at start; defined by the main module. */
 extern U32 gDebugLevel;
 
+/* The levels of the diagnostics PalDebugPrint filters. gDebugLevel is only
+ * ever 0 or 1, so only progress notes can ever show. */
+#define PAL_DEBUG_LEVEL_PROGRESS  1   /* a few progress notes */
+#define PAL_DEBUG_LEVEL_RESOURCE  2   /* allocation and page-read failures */
+#define PAL_DEBUG_LEVEL_DETAIL    3   /* failure details with library status codes */
+#define PAL_DEBUG_LEVEL_TRACE     4   /* traces and answers read from prompts */
+
 /*
  * An output file. `handle` is unused on Linux and always 0; `file` is the
  * open stream, null after close. `writeFailed` remembers that some write

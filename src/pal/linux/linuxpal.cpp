@@ -427,7 +427,7 @@ BOOLEAN PalStrtoU32(const CHAR *InputString, U32 *ConvertedNum)
 
     if (*rest != '\0' || InputString[0] == '\0')
     {
-        PalDebugPrint(3, "The string is %s %s and %d\n", InputString, rest, (int)value);
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "The string is %s %s and %d\n", InputString, rest, (int)value);
         return FALSE;
     }
 
