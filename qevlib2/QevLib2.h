@@ -263,6 +263,10 @@ typedef enum _QEVLIB2_DEVICE_TYPE : U32
     QevLib2DeviceTypeUnknown                = 31
 } QEVLIB2_DEVICE_TYPE;
 
+/* The peripheral device type in byte 0 of standard inquiry data, whose
+ * values are those of QEVLIB2_DEVICE_TYPE. */
+#define QEVLIB2_INQUIRY_DEVICE_TYPE_MASK  0x1F
+
 typedef enum _QEVLIB2_DEVICE_POWER_STATE : U32
 {
     QevLib2DevicePowerStateActive  = 0,

@@ -22,9 +22,6 @@ S32 gYORFRU = 0;
  * records; members and hot spares are added beyond it. */
 #define PHYS_DEVICE_LIST_DEVICE_LIMIT  MAX_SAS_TARGETS
 
-/* Peripheral device types that are disks. */
-#define PERIPHERAL_TYPE_MASK  0x1F
-
 /* Fields of the standard inquiry data the section prints. */
 #define INQUIRY_VENDOR_OFFSET        8
 #define INQUIRY_VENDOR_LENGTH        8
@@ -349,7 +346,7 @@ static const QEVLIB2_DRIVER_DEVICE_INFO *EntryDriverInfo(const DEVICE_LIST *entr
 
 static U8 PeripheralType(const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo)
 {
-    return driverInfo->inquiryData.AsBytes[0] & PERIPHERAL_TYPE_MASK;
+    return driverInfo->inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
 }
 
 static BOOLEAN IsDiskType(U8 peripheralType)
@@ -849,7 +846,7 @@ BOOLEAN HandleYORFru(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_DRIVER_DEVICE_I
         }
     }
 
-    if ((inquiry[0] & PERIPHERAL_TYPE_MASK) == QevLib2DeviceTypeSES)
+    if ((inquiry[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK) == QevLib2DeviceTypeSES)
     {
         REPORT(fPtr, "\n");
     }

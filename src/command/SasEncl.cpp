@@ -312,7 +312,7 @@ U32 GetDeviceInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *a
             continue;
         }
         const QEVLIB2_DRIVER_DEVICE_INFO *info = &device->DriverDeviceInfo;
-        U8 peripheralType = info->inquiryData.AsBytes[0] & 0x1F;
+        U8 peripheralType = info->inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
         if (AtEnclosureBay(info->EnclosureNum, info->SlotNum, encl, bay) &&
             (peripheralType == QevLib2DeviceTypeDisk || peripheralType == Qevlib2DeviceTypeSMRDisk))
         {
