@@ -12,7 +12,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -135,12 +134,11 @@ ZAM_STATUS LinuxDoIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return ZAM_STATUS_ILLEGAL_REQUEST;
 
     /* The record's fixed part counts one word of the message, so the
-     * allocation ends with four zero bytes after the message. */
-    size_t recordLength = sizeof(DRIVER_MPI_COMMAND) + messageLength;
-    PU8 ptrRecordBytes = (PU8)malloc(recordLength);
+     * zero-filled allocation ends with four zero bytes after the message. */
+    U32 recordLength = (U32)sizeof(DRIVER_MPI_COMMAND) + messageLength;
+    PU8 ptrRecordBytes = (PU8)Portable_QevLib2Alloc(PtrLibraryExtension, TRUE, recordLength);
     if (ptrRecordBytes == NULL)
         return ZAM_STATUS_NO_MEMORY;
-    memset(ptrRecordBytes, 0, recordLength);
 
     PTR_DRIVER_MPI_COMMAND ptrCommand = (PTR_DRIVER_MPI_COMMAND)ptrRecordBytes;
     if (messageLength != 0)
@@ -192,7 +190,7 @@ ZAM_STATUS LinuxDoIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                   (U32)sizeof(DRIVER_MPI_COMMAND), IOCTL_MPI_COMMAND);
     }
 
-    free(ptrRecordBytes);
+    Portable_QevLib2Free(PtrLibraryExtension, ptrRecordBytes);
     return status;
 }
 
