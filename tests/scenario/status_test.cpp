@@ -47,22 +47,20 @@ TEST(Status, IndexTextEchoedAsTyped)
 
 // An index text of thousands of zeros selects controller 0; its echo is cut
 // at the end of the 256-character line buffer like every report line and
-// keeps its line end, so the volume block still starts a line of its own.
+// keeps its line end, so the rest of the report is that of index 0.
 TEST(Status, VeryLongIndexTextStaysWithinItsLine)
 {
     SimController sim = SimController::FromPreset("default");
+    const std::string shortHeader = "Background command progress status for controller 0...\n";
+    SimRunResult plain = sim.Keldru({ "0", "status" });
+    ASSERT_EQ(plain.run.out.compare(0, Banner().size() + shortHeader.size(), Banner() + shortHeader), 0);
+    ASSERT_EQ(plain.run.status, 0);
+
     std::string index(5000, '0');
     SimRunResult r = sim.Keldru({ index, "status" });
-    std::string first = "Background command progress status for controller " + index + "...\n";
-    EXPECT_EQ(r.run.out, Banner() + first.substr(0, 254) + "\n" +
-                             "IR Volume 1\n" +
-                             Field("Volume ID", "320") +
-                             Field("Current operation", "None") +
-                             Field("Volume status", "Enabled") +
-                             Field("Volume state", "Optimal") +
-                             Field("Volume wwid", "5f1e7b0000000140") +
-                             Field("Physical disk I/Os", "Not quiesced") +
-                             Completed("STATUS"));
+    std::string header = "Background command progress status for controller " + index + "...\n";
+    EXPECT_EQ(r.run.out, Banner() + header.substr(0, 254) + "\n" +
+                             plain.run.out.substr(Banner().size() + shortHeader.size()));
     EXPECT_EQ(r.run.status, 0);
 }
 
