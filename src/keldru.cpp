@@ -33,7 +33,7 @@ const CmndProcTable ValidCmnds[] =
 /* The commands that also run on firmware without RAID capability; the
  * firmware gate refuses every other row there. Ended by a null entry.
  * LOCATE is named before its row joins the table. */
-const CHAR *const NonRaidCmnds[] =
+const CHAR *const gNonRaidCmnds[] =
 {
     "DISPLAY",
     "LOCATE",
@@ -136,7 +136,7 @@ static const CmndProcTable *FindCommand(const CHAR *word)
 
 static BOOLEAN RunsWithoutRaid(const CmndProcTable *row)
 {
-    for (const CHAR *const *name = NonRaidCmnds; *name != 0; name++)
+    for (const CHAR *const *name = gNonRaidCmnds; *name != 0; name++)
     {
         if (PalStricmp(*name, row->CmndName))
         {

@@ -46,7 +46,7 @@ typedef struct _CmndProcTable
 /* The command table, ended by a row whose two members are null, and the
  * names of its commands that run on firmware without RAID, ended by null. */
 extern const CmndProcTable ValidCmnds[];
-extern const CHAR *const NonRaidCmnds[];
+extern const CHAR *const gNonRaidCmnds[];
 
 extern U32 gDebugLevel;
 

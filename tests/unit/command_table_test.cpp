@@ -71,7 +71,7 @@ std::vector<std::string> TableCommands()
 std::vector<std::string> NonRaidCommands()
 {
     std::vector<std::string> names;
-    for (const CHAR *const *name = NonRaidCmnds; *name != nullptr; name++)
+    for (const CHAR *const *name = gNonRaidCmnds; *name != nullptr; name++)
     {
         names.push_back(*name);
     }
