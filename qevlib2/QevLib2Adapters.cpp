@@ -25,15 +25,15 @@ BOOLEAN IsControlNodeAdmitted(U32 DiscoveryFlags, const CHAR *PtrPath)
     {
         return TRUE;
     }
-    if (strcmp(PtrPath, QEVLIB2_NODE_KUVRACTL) == 0)
+    if (strcmp(PtrPath, DRIVER_NODE_KUVRACTL) == 0)
     {
         return (DiscoveryFlags & QEVLIB2_DISC_FLAG_FAMILY_OEM_RAIDMODE) ? TRUE : FALSE;
     }
-    if (strcmp(PtrPath, QEVLIB2_NODE_QEV3CTL) == 0)
+    if (strcmp(PtrPath, DRIVER_NODE_QEV3CTL) == 0)
     {
         return (DiscoveryFlags & QEVLIB2_DISC_FLAG_FAMILY_SAS3) ? TRUE : FALSE;
     }
-    if (strcmp(PtrPath, QEVLIB2_NODE_QEV2CTL) == 0)
+    if (strcmp(PtrPath, DRIVER_NODE_QEV2CTL) == 0)
     {
         return (DiscoveryFlags & (QEVLIB2_DISC_FLAG_FAMILY_SAS2 | QEVLIB2_DISC_FLAG_PCIESSD)) ? TRUE : FALSE;
     }

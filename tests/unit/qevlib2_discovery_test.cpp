@@ -2,10 +2,10 @@
 // flags, the BIOS version carried by a PCI expansion-ROM image, the bounds
 // kept when reading lists out of firmware and device data, and the
 // translation of volume and physical-disk flags into the public records.
-#include "QevLib2Discovery.h"
 #include "QevLib2DeviceIds.h"
-#include "QevLib2Ioctl.h"
+#include "QevLib2Discovery.h"
 #include "QevLib2Scsi.h"
+#include "qev_ioctl.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +29,18 @@ struct NodeCase
 TEST(DiscoveryFilters, NodeFilterFollowsTheFamilyFlags)
 {
     const NodeCase cases[] = {
-        { kCommandLayerFlags, QEVLIB2_NODE_QEV2CTL_WD, TRUE },
-        { kCommandLayerFlags, QEVLIB2_NODE_QEV2CTL, FALSE },
-        { kCommandLayerFlags, QEVLIB2_NODE_KUVRACTL, FALSE },
-        { kCommandLayerFlags, QEVLIB2_NODE_QEV3CTL, TRUE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_PCIESSD, QEVLIB2_NODE_QEV2CTL, TRUE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS2, QEVLIB2_NODE_QEV2CTL, TRUE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS2, QEVLIB2_NODE_QEV3CTL, FALSE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_OEM_RAIDMODE, QEVLIB2_NODE_KUVRACTL, TRUE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER, QEVLIB2_NODE_QEV2CTL_WD, TRUE },
+        { kCommandLayerFlags, DRIVER_NODE_QEV2CTL_WD, TRUE },
+        { kCommandLayerFlags, DRIVER_NODE_QEV2CTL, FALSE },
+        { kCommandLayerFlags, DRIVER_NODE_KUVRACTL, FALSE },
+        { kCommandLayerFlags, DRIVER_NODE_QEV3CTL, TRUE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_PCIESSD, DRIVER_NODE_QEV2CTL, TRUE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS2, DRIVER_NODE_QEV2CTL, TRUE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS2, DRIVER_NODE_QEV3CTL, FALSE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_OEM_RAIDMODE, DRIVER_NODE_KUVRACTL, TRUE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER, DRIVER_NODE_QEV2CTL_WD, TRUE },
         // Without the filter flag every node is opened, whatever the family bits.
-        { QEVLIB2_DISC_FLAG_FAMILY_SAS3, QEVLIB2_NODE_KUVRACTL, TRUE },
-        { 0, QEVLIB2_NODE_QEV2CTL, TRUE },
+        { QEVLIB2_DISC_FLAG_FAMILY_SAS3, DRIVER_NODE_KUVRACTL, TRUE },
+        { 0, DRIVER_NODE_QEV2CTL, TRUE },
     };
     for (const NodeCase &c : cases)
     {
