@@ -150,7 +150,7 @@ static ZAM_STATUS AddDiscoveredAdapter(PTR_LIBRARY_EXTENSION PtrLibraryExtension
     PtrAdapterEntry->IsNimbra = (PciDeviceId == QEVLIB2_NIMBRA_DEVICE_ID) ? TRUE : FALSE;
     /* The message forms follow from the part alone; an adapter whose IOC
      * FACTS fail still gets the forms of its family. */
-    PtrAdapterEntry->UsesMpi25 = QevLib2IsSas3DeviceId(PciDeviceId) ? TRUE : FALSE;
+    PtrAdapterEntry->UsesMpi25 = QevLib2UsesMpi25(PciDeviceId);
 
     U8 IocFacts[QEVLIB2_IOC_FACTS_REPLY_LENGTH];
     U32 IocFactsLength = sizeof(IocFacts);

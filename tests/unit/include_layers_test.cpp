@@ -38,7 +38,7 @@ const LayerRule kRules[] = {
     {"driver interface", {"driver"}, {"driver", "mpi"}, {}},
     {"MPI declarations", {"mpi"}, {"mpi"}, {}},
     {"front end and command layer", {"src"}, {"src/include", "src/pal/include", "src/command", "mpi"},
-     {"qevlib2/QevLib2.h", "qevlib2/QevLib2DeviceIds.h"}},
+     {"qevlib2/QevLib2.h"}},
 };
 
 // The project's folders that hold headers anyone could include.

@@ -61,11 +61,13 @@ struct FamilyCase
 
 TEST(DiscoveryFilters, FamilyFilterKeepsOnlyTheFamiliesAskedFor)
 {
-    const U32 sas3First = QEVLIB2_SAS3_RUN1_FIRST;
-    const U32 sas3Last = QEVLIB2_SAS3_RUN2_LAST;
+    const U32 sas3First = 0x0300;
+    const U32 sas3Last = 0x0329;
     const U32 sas2 = gQevLib2DeviceIdTable[2].PciDeviceId;
     const U32 oem = gQevLib2DeviceIdTable[0].PciDeviceId;
     const U32 unknown = 0x7777;
+    ASSERT_EQ(QevLib2DeviceFamily(sas3First), QevLib2FamilySas3);
+    ASSERT_EQ(QevLib2DeviceFamily(sas3Last), QevLib2FamilySas3);
     ASSERT_EQ(QevLib2DeviceFamily(sas2), QevLib2FamilySas2);
     ASSERT_EQ(QevLib2DeviceFamily(oem), QevLib2FamilyOemRaidMode);
     ASSERT_EQ(QevLib2DeviceFamily(unknown), QevLib2FamilyNone);
@@ -98,6 +100,22 @@ TEST(DiscoveryFilters, FamilyFilterKeepsOnlyTheFamiliesAskedFor)
     {
         EXPECT_EQ(IsAdapterFamilyAdmitted(c.flags, c.deviceId), c.kept)
             << std::hex << "flags 0x" << c.flags << " device 0x" << c.deviceId;
+    }
+}
+
+TEST(DiscoveryFilters, Mpi25FormsFollowTheTwoSas3Runs)
+{
+    // The runs are 0x0300-0x0307 and 0x0320-0x0329; their neighbours, the
+    // other families and unknown IDs use the older forms.
+    const struct { U32 deviceId; BOOLEAN usesMpi25; } cases[] = {
+        { 0x0300, TRUE }, { 0x0304, TRUE }, { 0x0307, TRUE }, { 0x0308, FALSE },
+        { 0x031F, FALSE }, { 0x0320, TRUE }, { 0x0329, TRUE }, { 0x032A, FALSE },
+        { 0x0211, FALSE }, { QEVLIB2_NIMBRA_CHIP_DEVICE_ID, FALSE },
+        { QEVLIB2_NIMBRA_DEVICE_ID, FALSE }, { 0x0A10, FALSE }, { 0x7777, FALSE },
+    };
+    for (const auto &c : cases)
+    {
+        EXPECT_EQ(QevLib2UsesMpi25(c.deviceId), c.usesMpi25) << std::hex << "device 0x" << c.deviceId;
     }
 }
 
