@@ -25,15 +25,15 @@ BOOLEAN IsControlNodeAdmitted(U32 DiscoveryFlags, const CHAR *PtrPath)
     {
         return TRUE;
     }
-    if (strcmp(PtrPath, QEVLIB2_NODE_KUVRACTL) == 0)
+    if (strcmp(PtrPath, DRIVER_NODE_KUVRACTL) == 0)
     {
         return (DiscoveryFlags & QEVLIB2_DISC_FLAG_FAMILY_OEM_RAIDMODE) ? TRUE : FALSE;
     }
-    if (strcmp(PtrPath, QEVLIB2_NODE_QEV3CTL) == 0)
+    if (strcmp(PtrPath, DRIVER_NODE_QEV3CTL) == 0)
     {
         return (DiscoveryFlags & QEVLIB2_DISC_FLAG_FAMILY_SAS3) ? TRUE : FALSE;
     }
-    if (strcmp(PtrPath, QEVLIB2_NODE_QEV2CTL) == 0)
+    if (strcmp(PtrPath, DRIVER_NODE_QEV2CTL) == 0)
     {
         return (DiscoveryFlags & (QEVLIB2_DISC_FLAG_FAMILY_SAS2 | QEVLIB2_DISC_FLAG_PCIESSD)) ? TRUE : FALSE;
     }
@@ -150,7 +150,7 @@ static ZAM_STATUS AddDiscoveredAdapter(PTR_LIBRARY_EXTENSION PtrLibraryExtension
     PtrAdapterEntry->IsNimbra = (PciDeviceId == QEVLIB2_NIMBRA_DEVICE_ID) ? TRUE : FALSE;
     /* The message forms follow from the part alone; an adapter whose IOC
      * FACTS fail still gets the forms of its family. */
-    PtrAdapterEntry->UsesMpi25 = QevLib2IsSas3DeviceId(PciDeviceId) ? TRUE : FALSE;
+    PtrAdapterEntry->UsesMpi25 = QevLib2UsesMpi25(PciDeviceId);
 
     U8 IocFacts[QEVLIB2_IOC_FACTS_REPLY_LENGTH];
     U32 IocFactsLength = sizeof(IocFacts);

@@ -11,9 +11,11 @@
 #define QEVLIB2_TRANSPORT_H
 
 #include "QevLib2Internal.h"
-#include "QevLib2Ioctl.h"
+#include "qev_ioctl.h"
 
 /* The control nodes, in the order adapter discovery tries them. */
+#define QEVLIB2_CONTROL_NODE_COUNT   4
+#define QEVLIB2_CONTROL_NODE_LENGTH  16
 extern CHAR gDevicePath[QEVLIB2_CONTROL_NODE_COUNT][QEVLIB2_CONTROL_NODE_LENGTH];
 
 /* Timeout handed to the driver when a request leaves MaxIoTimeout 0. */

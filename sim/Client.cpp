@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "CommandRecord.h"
-#include "QevLib2Ioctl.h"
 #include "Text.h"
+#include "qev_ioctl.h"
 
 namespace {
 

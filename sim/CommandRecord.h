@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "QevLib2Ioctl.h"
+#include "qev_ioctl.h"
 
 namespace qevsim {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <thread>
 
-#include "QevLib2Ioctl.h"
 #include "Text.h"
 #include "mpi2.h"
+#include "qev_ioctl.h"
 
 namespace qevsim {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "FirmwareParts.h"
+#include "Identity.h"
 #include "MessageFields.h"
-#include "QevLib2DeviceIds.h"
 #include "mpi2.h"
 #include "mpi2_ioc.h"
 
@@ -90,7 +90,7 @@ std::vector<uint8_t> BiosImage(const Adapter &adapter)
     MPI2_BIOS_IMAGE_PCI_DATA pci;
     memset(&pci, 0, sizeof pci);
     memcpy(pci.Signature, "PCIR", 4);
-    pci.VendorId = QEVLIB2_PCI_VENDOR_ID_ORVANE;
+    pci.VendorId = kMakerVendorId;
     pci.DeviceId = static_cast<U16>(adapter.pciDeviceId);
     pci.StructureLength = MPI2_BIOS_IMAGE_PCI_DATA_LENGTH_LONG;
     pci.StructureRevision = 3;

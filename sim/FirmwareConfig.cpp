@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "FirmwareParts.h"
+#include "Identity.h"
 #include "MessageFields.h"
-#include "QevLib2DeviceIds.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
 #include "mpi2_ioc.h"
@@ -341,11 +341,10 @@ private:
     Page Man0()
     {
         auto p = Zeroed<MPI2_CONFIG_PAGE_MAN_0>();
-        const QEVLIB2_DEVICE_ID_ENTRY *id = QevLib2FindDeviceId(a_.pciDeviceId);
-        std::string chip = id ? id->FriendlyName : "QEV";
+        std::string chip = ChipName(a_.pciDeviceId);
         memcpy(p.ChipName, chip.data(), std::min(chip.size(), sizeof p.ChipName));
         memcpy(p.ChipRevision, "B0", 2);
-        std::string board = chip + "-8i";
+        std::string board = BoardName(a_.pciDeviceId);
         memcpy(p.BoardName, board.data(), std::min(board.size(), sizeof p.BoardName));
         char serial[17];
         snprintf(serial, sizeof serial, "ORV%02X%06X", a_.number & 0xFF, a_.pciBus & 0xFFFFFF);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "QevLib2Ioctl.h"
+#include "qev_ioctl.h"
 
 namespace qevsim {
 
@@ -138,8 +138,8 @@ Adapter *Model::FindAdapter(const std::string &node, uint32_t number)
 
 bool IsControlNodePath(const std::string &path)
 {
-    return path == QEVLIB2_NODE_QEV2CTL_WD || path == QEVLIB2_NODE_QEV2CTL ||
-           path == QEVLIB2_NODE_KUVRACTL || path == QEVLIB2_NODE_QEV3CTL;
+    return path == DRIVER_NODE_QEV2CTL_WD || path == DRIVER_NODE_QEV2CTL ||
+           path == DRIVER_NODE_KUVRACTL || path == DRIVER_NODE_QEV3CTL;
 }
 
 uint64_t CoerceSize(uint64_t bytes)

@@ -9,10 +9,10 @@
 
 #include "Background.h"
 #include "FaultsJson.h"
+#include "Identity.h"
 #include "JsonNumber.h"
-#include "QevLib2DeviceIds.h"
-#include "QevLib2Ioctl.h"
 #include "Text.h"
+#include "qev_ioctl.h"
 
 using nlohmann::json;
 using ojson = nlohmann::ordered_json;
@@ -330,7 +330,7 @@ public:
 
     void Read(size_t index, const std::map<std::string, unsigned> &numbersTaken)
     {
-        a_.node = o_.Str("node", QEVLIB2_NODE_QEV3CTL);
+        a_.node = o_.Str("node", DRIVER_NODE_QEV3CTL);
         if (!IsControlNodePath(a_.node))
         {
             throw SchemaError(o_.Path("node") + ": \"" + a_.node + "\" is not a control node");
@@ -372,7 +372,7 @@ private:
         Obj p(v ? *v : empty, o_.Path("pci"));
         a_.pciDeviceId = p.Num<uint16_t>("deviceId", 0x0301);
         a_.pciRevision = p.Num<uint8_t>("revision", 2);
-        a_.subsystemVendorId = p.Num<uint16_t>("subsystemVendorId", QEVLIB2_PCI_VENDOR_ID_ORVANE);
+        a_.subsystemVendorId = p.Num<uint16_t>("subsystemVendorId", kMakerVendorId);
         a_.subsystemDeviceId = p.Num<uint16_t>("subsystemDeviceId", 0x3080);
         a_.pciBus = p.Num<uint32_t>("bus", static_cast<uint32_t>(index + 1));
         a_.pciDevice = p.Num<uint8_t>("device", 0);

@@ -6,7 +6,7 @@
  */
 #include "GetCfg.h"
 
-#include "QevLib2DeviceIds.h"
+#include "AdapterLabels.h"
 #include "Report.h"
 #include "keldru.h"
 #include "mpi2.h"
@@ -1143,11 +1143,11 @@ CHAR *GetAdapterTypeStr(U32 PciDevId)
     }
 
     const CHAR *text = "UNKNOWN";
-    for (U32 i = 0; i < QEVLIB2_ADAPTER_LABEL_ROWS; i++)
+    for (U32 i = 0; i < ADAPTER_TYPE_LABEL_ROWS; i++)
     {
-        if (gQevLib2AdapterLabels[i].PciDeviceId == PciDevId)
+        if (gAdapterTypeLabels[i].PciDeviceId == PciDevId)
         {
-            text = gQevLib2AdapterLabels[i].Label;
+            text = gAdapterTypeLabels[i].Label;
             break;
         }
     }

@@ -4,8 +4,8 @@
  */
 #include "list.h"
 
+#include "AdapterLabels.h"
 #include "GetCfg.h"
-#include "QevLib2DeviceIds.h"
 #include "ctlrinfo.h"
 #include "keldru.h"
 #include "pal.h"
@@ -77,7 +77,7 @@ U32 CmndList(void)
         CHAR *label = GetAdapterTypeStr(driverInfo->PciDeviceId);
         PalPrintToConsole("  %2d     %s       %04xh   %02xh    %02xh:%02xh:%02xh:%02xh      %04xh   %04xh \n",
                           (S32)i, label ? label : "UNKNOWN",
-                          (U32)QEVLIB2_PCI_VENDOR_ID_ORVANE, driverInfo->PciDeviceId, 0u,
+                          (U32)ORVANE_PCI_VENDOR_ID, driverInfo->PciDeviceId, 0u,
                           (U32)driverInfo->PciAddress.u.Bits.BusNumber,
                           (U32)driverInfo->PciAddress.u.Bits.DeviceNumber,
                           (U32)driverInfo->PciAddress.u.Bits.FunctionNumber,

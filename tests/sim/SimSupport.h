@@ -16,7 +16,6 @@
 #include "Driver.h"
 #include "MessageFields.h"
 #include "Model.h"
-#include "QevLib2Ioctl.h"
 #include "StateJson.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
@@ -24,6 +23,7 @@
 #include "mpi2_ioc.h"
 #include "mpi2_raid.h"
 #include "mpi2_sas.h"
+#include "qev_ioctl.h"
 
 namespace simtest {
 
@@ -122,7 +122,7 @@ struct MpiCall
     uint32_t senseSize = 0;
     bool wide = true;
     uint32_t adapter = 0;
-    std::string node = QEVLIB2_NODE_QEV3CTL;
+    std::string node = DRIVER_NODE_QEV3CTL;
     bool nullReply = false;   // a length without a buffer
     bool nullIn = false;
 };

@@ -61,17 +61,17 @@ TEST(SimDriver, RefusesWhatADriverRefuses)
     DRIVER_IOCTL_HEADER h = {0, 0, sizeof(DRIVER_MPI_COMMAND32)};  // 32-bit size under the 64-bit code
     memcpy(wrongMpiSize.data(), &h, sizeof h);
     const Case cases[] = {
-        {"unknown request code", QEVLIB2_NODE_QEV3CTL, 0xC05C4C12u, IocInfoRecord(0), ENOTTY},
-        {"known number, other size", QEVLIB2_NODE_QEV3CTL, DRIVER_IOWR(17, 96), IocInfoRecord(0), ENOTTY},
-        {"record size not the code's", QEVLIB2_NODE_QEV3CTL, IOCTL_IOC_INFO, IocInfoRecord(0, 88), EINVAL},
-        {"MPI record size of the other layout", QEVLIB2_NODE_QEV3CTL, IOCTL_MPI_COMMAND64, wrongMpiSize, EINVAL},
-        {"no adapter 1 on the node", QEVLIB2_NODE_QEV3CTL, IOCTL_IOC_INFO, IocInfoRecord(1), ENODEV},
-        {"adapter on another node", QEVLIB2_NODE_QEV2CTL_WD, IOCTL_IOC_INFO, IocInfoRecord(0), ENODEV},
-        {"mapping with both directions", QEVLIB2_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING,
+        {"unknown request code", DRIVER_NODE_QEV3CTL, 0xC05C4C12u, IocInfoRecord(0), ENOTTY},
+        {"known number, other size", DRIVER_NODE_QEV3CTL, DRIVER_IOWR(17, 96), IocInfoRecord(0), ENOTTY},
+        {"record size not the code's", DRIVER_NODE_QEV3CTL, IOCTL_IOC_INFO, IocInfoRecord(0, 88), EINVAL},
+        {"MPI record size of the other layout", DRIVER_NODE_QEV3CTL, IOCTL_MPI_COMMAND64, wrongMpiSize, EINVAL},
+        {"no adapter 1 on the node", DRIVER_NODE_QEV3CTL, IOCTL_IOC_INFO, IocInfoRecord(1), ENODEV},
+        {"adapter on another node", DRIVER_NODE_QEV2CTL_WD, IOCTL_IOC_INFO, IocInfoRecord(0), ENODEV},
+        {"mapping with both directions", DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING,
          MappingRecord(0, 0, 0, 0x000A), EINVAL},
-        {"mapping of an unknown handle", QEVLIB2_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING,
+        {"mapping of an unknown handle", DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING,
          MappingRecord(0, 0xFFFFFFFF, 0xFFFFFFFF, 0x0777), ENXIO},
-        {"mapping of a free target", QEVLIB2_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING,
+        {"mapping of a free target", DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING,
          MappingRecord(0, 0, 200, 0xFFFF), ENXIO},
     };
     for (const Case &c : cases)
@@ -131,7 +131,7 @@ TEST(SimDriver, AdapterInformationComesFromTheModel)
     Rig rig(kTwoAdapters);
     std::vector<uint8_t> record = IocInfoRecord(0);
     int error = 0;
-    ASSERT_EQ(rig.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_IOC_INFO, &record, &error), 0);
+    ASSERT_EQ(rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_IOC_INFO, &record, &error), 0);
     auto info = qevsim::RecordOf<DRIVER_IOC_INFO>(record);
     EXPECT_EQ(info.Header.AdapterNumber, 0u);
     EXPECT_EQ(info.Header.RecordSize, sizeof(DRIVER_IOC_INFO));
@@ -166,7 +166,7 @@ TEST(SimDriver, MappingAnswersEveryKnownHandle)
     {
         std::vector<uint8_t> record = MappingRecord(0, 0xFFFFFFFF, 0xFFFFFFFF, c.handle);
         int error = 0;
-        ASSERT_EQ(rig.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error), 0) << c.what;
+        ASSERT_EQ(rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error), 0) << c.what;
         auto map = qevsim::RecordOf<DRIVER_BUS_TARGET_MAPPING>(record);
         EXPECT_EQ(map.Bus, c.bus) << c.what;
         EXPECT_EQ(map.TargetId, c.target) << c.what;
@@ -175,7 +175,7 @@ TEST(SimDriver, MappingAnswersEveryKnownHandle)
     // And back: the volume's address names the volume.
     std::vector<uint8_t> record = MappingRecord(0, 0, a.FindVolume(320)->target, 0xFFFF);
     int error = 0;
-    ASSERT_EQ(rig.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error), 0);
+    ASSERT_EQ(rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error), 0);
     EXPECT_EQ(qevsim::RecordOf<DRIVER_BUS_TARGET_MAPPING>(record).DevHandle, 320);
 }
 
@@ -309,7 +309,7 @@ TEST(SimDriver, ServiceTimeDelaysTheAnswer)
     auto timed = [&](unsigned long code, std::vector<uint8_t> record) {
         int error = 0;
         auto start = std::chrono::steady_clock::now();
-        rig.Ioctl(QEVLIB2_NODE_QEV3CTL, code, &record, &error);
+        rig.Ioctl(DRIVER_NODE_QEV3CTL, code, &record, &error);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     EXPECT_GE(timed(IOCTL_IOC_INFO, IocInfoRecord(0)), 0.05);

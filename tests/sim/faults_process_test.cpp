@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ProcessSupport.h"
-#include "QevLib2Ioctl.h"
+#include "qev_ioctl.h"
 
 #if defined(QEVSIM_BIN) && defined(QEVSIM_CLIENT) && defined(QEVSIM_PRELOAD)
 
@@ -16,7 +16,7 @@ namespace {
 
 using simtest::Lines;
 
-const std::string kNode = QEVLIB2_NODE_QEV3CTL;
+const std::string kNode = DRIVER_NODE_QEV3CTL;
 
 class FaultProcess : public simtest::StateDirTest
 {
@@ -53,7 +53,7 @@ TEST_F(FaultProcess, OpenFailsThroughThePreloadLibrary)
 {
     NewFrom(std::string(kDefaultAdapter) +
         R"({"kind": "open", "node": "/dev/qev3ctl", "from": 2, "errno": "EACCES"}]})");
-    ProcessResult r = Client({"info", kNode, "0", "info", kNode, "0", "probe", QEVLIB2_NODE_QEV2CTL});
+    ProcessResult r = Client({"info", kNode, "0", "info", kNode, "0", "probe", DRIVER_NODE_QEV2CTL});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> out = Lines(r.out);
     ASSERT_EQ(out.size(), 3u);

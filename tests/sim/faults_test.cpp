@@ -260,7 +260,7 @@ TEST(Faults, DriverRequestsFailWithErrno)
     info.Header.RecordSize = sizeof info;
     std::vector<uint8_t> record = Bytes(info);
     int error = 0;
-    EXPECT_EQ(rig.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_IOC_INFO, &record, &error), -1);
+    EXPECT_EQ(rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_IOC_INFO, &record, &error), -1);
     EXPECT_EQ(error, EIO);
 
     auto map = Zeroed<DRIVER_BUS_TARGET_MAPPING>();
@@ -270,7 +270,7 @@ TEST(Faults, DriverRequestsFailWithErrno)
     {
         map.DevHandle = handle;
         record = Bytes(map);
-        int result = rig.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error);
+        int result = rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error);
         EXPECT_EQ(result, handle == 0x000C ? -1 : 0) << handle;
         if (result)
         {
@@ -431,7 +431,7 @@ TEST(Faults, TraceNamesTheRuleAndTheFailedRequest)
             record.resize(offsetof(DRIVER_MPI_COMMAND64, MpiRequest));
             record.insert(record.end(), call.message.begin(), call.message.end());
             int e = 0;
-            driver.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_MPI_COMMAND64, memory.Place(&record), memory, &e);
+            driver.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_MPI_COMMAND64, memory.Place(&record), memory, &e);
             memory.Clear();
         };
         mpi(Mfg10Header());

@@ -8,8 +8,8 @@
 
 #include "Model.h"
 #include "ProcessSupport.h"
-#include "QevLib2Ioctl.h"
 #include "StateJson.h"
+#include "qev_ioctl.h"
 
 #if defined(QEVSIM_BIN) && defined(QEVSIM_CLIENT) && defined(QEVSIM_PRELOAD)
 
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-const std::string kNode = QEVLIB2_NODE_QEV3CTL;
+const std::string kNode = DRIVER_NODE_QEV3CTL;
 
 TEST_F(SimProcess, ProbeFindsNumberedAdaptersWithGaps)
 {
@@ -74,13 +74,13 @@ TEST_F(SimProcess, ProbeFindsNumberedAdaptersWithGaps)
 TEST_F(SimProcess, NodesTheStateLacksAreMissing)
 {
     New("no-adapter");
-    ProcessResult r = Client({"probe", QEVLIB2_NODE_QEV3CTL, "probe", QEVLIB2_NODE_QEV2CTL_WD, "probe",
-                              QEVLIB2_NODE_QEV2CTL, "probe", QEVLIB2_NODE_KUVRACTL});
+    ProcessResult r = Client({"probe", DRIVER_NODE_QEV3CTL, "probe", DRIVER_NODE_QEV2CTL_WD, "probe",
+                              DRIVER_NODE_QEV2CTL, "probe", DRIVER_NODE_KUVRACTL});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"probe", "probe 0", "probe open errno=ENOENT",
                                                        "probe open errno=ENOENT"}));
     std::vector<std::string> trace = Trace();
-    EXPECT_EQ(trace.back(), std::string("open ") + QEVLIB2_NODE_KUVRACTL + " fail=ENOENT");
+    EXPECT_EQ(trace.back(), std::string("open ") + DRIVER_NODE_KUVRACTL + " fail=ENOENT");
 }
 
 TEST_F(SimProcess, RefusalsReachTheProgramAsErrno)

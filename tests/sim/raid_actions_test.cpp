@@ -159,7 +159,7 @@ uint32_t TargetOf(Rig &rig, uint16_t handle)
     r.DevHandle = handle;
     std::vector<uint8_t> record = Bytes(r);
     int error = 0;
-    EXPECT_EQ(rig.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error), 0) << handle;
+    EXPECT_EQ(rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error), 0) << handle;
     return qevsim::RecordOf<DRIVER_BUS_TARGET_MAPPING>(record).TargetId;
 }
 
@@ -307,7 +307,7 @@ TEST(SimRaidCreate, VolumeFindsAnAddressBeyondTheFirstBus)
     r.DevHandle = a.reply.ActionData.VolDevHandle;
     std::vector<uint8_t> record = Bytes(r);
     int error = 0;
-    ASSERT_EQ(rig.Ioctl(QEVLIB2_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error), 0);
+    ASSERT_EQ(rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error), 0);
     DRIVER_BUS_TARGET_MAPPING answer = qevsim::RecordOf<DRIVER_BUS_TARGET_MAPPING>(record);
     EXPECT_EQ(answer.Bus, 1u);
     EXPECT_LT(answer.TargetId, 256u);
@@ -1113,7 +1113,7 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
     ASSERT_EQ(RunProcess({QEVSIM_BIN, "new", "--from", topology, "--state", state}).status, 0);
     auto client = [&](const std::vector<uint8_t> &message) {
         ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", state, "--", QEVSIM_CLIENT, "mpi",
-                                      QEVLIB2_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"});
+                                      DRIVER_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.rfind("mpi rc=0", 0), 0u) << r.out;
         return qevsim::RecordOf<MPI2_RAID_ACTION_REPLY>(ReplyOf(r.out));
@@ -1163,7 +1163,7 @@ TEST(SimRaidProcess, KeldruReportsProgressAndRebuilds)
     ASSERT_EQ(RunProcess({QEVSIM_BIN, "new", "default", "--state", state}).status, 0);
     auto client = [&](const std::vector<uint8_t> &message) {
         ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", state, "--", QEVSIM_CLIENT, "mpi",
-                                      QEVLIB2_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"});
+                                      DRIVER_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"});
         EXPECT_EQ(r.status, 0) << r.err;
         return qevsim::RecordOf<MPI2_RAID_ACTION_REPLY>(ReplyOf(r.out)).IOCStatus;
     };

@@ -20,8 +20,8 @@ TEST(SimState, AFewLinesMakeACompleteController)
                                                 "hotSpares": ["1:2"]}]})");
     ASSERT_EQ(m.adapters.size(), 1u);
     const qevsim::Adapter &a = m.adapters[0];
-    EXPECT_EQ(a.node, QEVLIB2_NODE_QEV3CTL);
-    EXPECT_EQ(m.nodes, std::vector<std::string>{QEVLIB2_NODE_QEV3CTL});
+    EXPECT_EQ(a.node, DRIVER_NODE_QEV3CTL);
+    EXPECT_EQ(m.nodes, std::vector<std::string>{DRIVER_NODE_QEV3CTL});
     EXPECT_TRUE(a.IsIrFirmware());
     ASSERT_EQ(a.enclosures.size(), 1u);
     EXPECT_TRUE(a.enclosures[0].processor);

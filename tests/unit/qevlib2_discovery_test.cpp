@@ -2,10 +2,10 @@
 // flags, the BIOS version carried by a PCI expansion-ROM image, the bounds
 // kept when reading lists out of firmware and device data, and the
 // translation of volume and physical-disk flags into the public records.
-#include "QevLib2Discovery.h"
 #include "QevLib2DeviceIds.h"
-#include "QevLib2Ioctl.h"
+#include "QevLib2Discovery.h"
 #include "QevLib2Scsi.h"
+#include "qev_ioctl.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +29,18 @@ struct NodeCase
 TEST(DiscoveryFilters, NodeFilterFollowsTheFamilyFlags)
 {
     const NodeCase cases[] = {
-        { kCommandLayerFlags, QEVLIB2_NODE_QEV2CTL_WD, TRUE },
-        { kCommandLayerFlags, QEVLIB2_NODE_QEV2CTL, FALSE },
-        { kCommandLayerFlags, QEVLIB2_NODE_KUVRACTL, FALSE },
-        { kCommandLayerFlags, QEVLIB2_NODE_QEV3CTL, TRUE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_PCIESSD, QEVLIB2_NODE_QEV2CTL, TRUE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS2, QEVLIB2_NODE_QEV2CTL, TRUE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS2, QEVLIB2_NODE_QEV3CTL, FALSE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_OEM_RAIDMODE, QEVLIB2_NODE_KUVRACTL, TRUE },
-        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER, QEVLIB2_NODE_QEV2CTL_WD, TRUE },
+        { kCommandLayerFlags, DRIVER_NODE_QEV2CTL_WD, TRUE },
+        { kCommandLayerFlags, DRIVER_NODE_QEV2CTL, FALSE },
+        { kCommandLayerFlags, DRIVER_NODE_KUVRACTL, FALSE },
+        { kCommandLayerFlags, DRIVER_NODE_QEV3CTL, TRUE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_PCIESSD, DRIVER_NODE_QEV2CTL, TRUE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS2, DRIVER_NODE_QEV2CTL, TRUE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS2, DRIVER_NODE_QEV3CTL, FALSE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_OEM_RAIDMODE, DRIVER_NODE_KUVRACTL, TRUE },
+        { QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER, DRIVER_NODE_QEV2CTL_WD, TRUE },
         // Without the filter flag every node is opened, whatever the family bits.
-        { QEVLIB2_DISC_FLAG_FAMILY_SAS3, QEVLIB2_NODE_KUVRACTL, TRUE },
-        { 0, QEVLIB2_NODE_QEV2CTL, TRUE },
+        { QEVLIB2_DISC_FLAG_FAMILY_SAS3, DRIVER_NODE_KUVRACTL, TRUE },
+        { 0, DRIVER_NODE_QEV2CTL, TRUE },
     };
     for (const NodeCase &c : cases)
     {
@@ -61,11 +61,13 @@ struct FamilyCase
 
 TEST(DiscoveryFilters, FamilyFilterKeepsOnlyTheFamiliesAskedFor)
 {
-    const U32 sas3First = QEVLIB2_SAS3_RUN1_FIRST;
-    const U32 sas3Last = QEVLIB2_SAS3_RUN2_LAST;
+    const U32 sas3First = 0x0300;
+    const U32 sas3Last = 0x0329;
     const U32 sas2 = gQevLib2DeviceIdTable[2].PciDeviceId;
     const U32 oem = gQevLib2DeviceIdTable[0].PciDeviceId;
     const U32 unknown = 0x7777;
+    ASSERT_EQ(QevLib2DeviceFamily(sas3First), QevLib2FamilySas3);
+    ASSERT_EQ(QevLib2DeviceFamily(sas3Last), QevLib2FamilySas3);
     ASSERT_EQ(QevLib2DeviceFamily(sas2), QevLib2FamilySas2);
     ASSERT_EQ(QevLib2DeviceFamily(oem), QevLib2FamilyOemRaidMode);
     ASSERT_EQ(QevLib2DeviceFamily(unknown), QevLib2FamilyNone);
@@ -98,6 +100,22 @@ TEST(DiscoveryFilters, FamilyFilterKeepsOnlyTheFamiliesAskedFor)
     {
         EXPECT_EQ(IsAdapterFamilyAdmitted(c.flags, c.deviceId), c.kept)
             << std::hex << "flags 0x" << c.flags << " device 0x" << c.deviceId;
+    }
+}
+
+TEST(DiscoveryFilters, Mpi25FormsFollowTheTwoSas3Runs)
+{
+    // The runs are 0x0300-0x0307 and 0x0320-0x0329; their neighbours, the
+    // other families and unknown IDs use the older forms.
+    const struct { U32 deviceId; BOOLEAN usesMpi25; } cases[] = {
+        { 0x0300, TRUE }, { 0x0304, TRUE }, { 0x0307, TRUE }, { 0x0308, FALSE },
+        { 0x031F, FALSE }, { 0x0320, TRUE }, { 0x0329, TRUE }, { 0x032A, FALSE },
+        { 0x0211, FALSE }, { QEVLIB2_NIMBRA_CHIP_DEVICE_ID, FALSE },
+        { QEVLIB2_NIMBRA_DEVICE_ID, FALSE }, { 0x0A10, FALSE }, { 0x7777, FALSE },
+    };
+    for (const auto &c : cases)
+    {
+        EXPECT_EQ(QevLib2UsesMpi25(c.deviceId), c.usesMpi25) << std::hex << "device 0x" << c.deviceId;
     }
 }
 

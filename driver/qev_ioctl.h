@@ -1,9 +1,12 @@
 /*
- * The adapter driver's control-device records and their request codes.
+ * The adapter driver's control-device interface: its control nodes, the
+ * ioctl records and their request codes.
  *
- * Shared by the controller library (which sends them) and the simulated
- * controller (which answers them). Every record is packed and pinned by
- * static assertions on its size and on each field offset.
+ * This is the driver's ABI, not part of keldru: the controller library
+ * sends these records and the simulated driver answers them, and neither
+ * sees the other's code. It needs nothing but the MPI base types. Every
+ * record is packed and pinned by static assertions on its size and on each
+ * field offset.
  *
  * 32-bit and 64-bit layouts. DRIVER_IOC_INFO and DRIVER_BUS_TARGET_MAPPING
  * carry no addresses and are the same in both. DRIVER_MPI_COMMAND carries
@@ -16,18 +19,16 @@
  * In both layouts the header's RecordSize is the size of the record in its
  * own layout.
  */
-#ifndef QEVLIB2_IOCTL_H
-#define QEVLIB2_IOCTL_H
+#ifndef QEV_IOCTL_H
+#define QEV_IOCTL_H
 
 #include "mpi2_type.h"
 
-/* Control-device nodes, in the order adapter discovery tries them. */
-#define QEVLIB2_CONTROL_NODE_COUNT   4
-#define QEVLIB2_CONTROL_NODE_LENGTH  16
-#define QEVLIB2_NODE_QEV2CTL_WD      "/dev/qev2ctl_wd"
-#define QEVLIB2_NODE_QEV2CTL         "/dev/qev2ctl"
-#define QEVLIB2_NODE_KUVRACTL        "/dev/kuvractl"
-#define QEVLIB2_NODE_QEV3CTL         "/dev/qev3ctl"
+/* The driver's control-device nodes. */
+#define DRIVER_NODE_QEV2CTL_WD      "/dev/qev2ctl_wd"
+#define DRIVER_NODE_QEV2CTL         "/dev/qev2ctl"
+#define DRIVER_NODE_KUVRACTL        "/dev/kuvractl"
+#define DRIVER_NODE_QEV3CTL         "/dev/qev3ctl"
 
 /* Linux _IOWR: direction read|write (3) in bits 30-31, size in bits 16-29,
  * type in bits 8-15, number in bits 0-7. */
@@ -213,4 +214,4 @@ typedef DRIVER_MPI_COMMAND *PTR_DRIVER_MPI_COMMAND;
 /* Bytes of the record before the MPI request message. */
 #define DRIVER_MPI_COMMAND_MESSAGE_OFFSET  offsetof(DRIVER_MPI_COMMAND, MpiRequest)
 
-#endif /* QEVLIB2_IOCTL_H */
+#endif /* QEV_IOCTL_H */
