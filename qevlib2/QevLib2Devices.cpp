@@ -339,9 +339,10 @@ ZAM_STATUS GetDeviceDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
 /* One step of the walk over the RAID physical disks: RAID Physical Disk
  * page 0 of the disk after PhysDiskNum, into a zeroed page. FALSE when
- * the read fails or the page is too short for PhysDiskNum: the walk ends
- * there. */
-static BOOLEAN ReadNextPhysDiskPage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U8 PhysDiskNum,
+ * the read fails, the page is too short for PhysDiskNum, or a step after
+ * the first answers with a number that is not above PhysDiskNum: the walk
+ * ends there. */
+static BOOLEAN ReadNextPhysDiskPage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 Step, U8 PhysDiskNum,
                                      MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 *PtrPage)
 {
     memset(PtrPage, 0, sizeof(*PtrPage));
@@ -352,7 +353,8 @@ static BOOLEAN ReadNextPhysDiskPage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U8 Phy
         return FALSE;
     }
     return QEVLIB2_PAGE_HOLDS(QevLib2ValidLength(sizeof(*PtrPage), PageLength), MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0,
-                              PhysDiskNum);
+                              PhysDiskNum) &&
+           QevLib2WalkAscends(Step, PhysDiskNum, PtrPage->PhysDiskNum);
 }
 
 /* *PtrIsPhysDisk: the device with DevHandle is a RAID physical disk, by
@@ -369,7 +371,7 @@ static ZAM_STATUS IsDevicePhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     for (U32 Step = 0; Step < QEVLIB2_WALK_MAX_NUMBER_STEPS; Step++)
     {
         MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Page0;
-        if (!ReadNextPhysDiskPage0(PtrAdapterHandle, PhysDiskNum, &Page0))
+        if (!ReadNextPhysDiskPage0(PtrAdapterHandle, Step, PhysDiskNum, &Page0))
         {
             return ZAM_STATUS_SUCCESS;
         }
@@ -420,12 +422,6 @@ static ZAM_STATUS IsDevicePhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
             {
                 return ZAM_STATUS_SUCCESS;
             }
-        }
-
-        /* A firmware that answers with the number asked from never ends. */
-        if (Page0.PhysDiskNum == PhysDiskNum)
-        {
-            return ZAM_STATUS_SUCCESS;
         }
         PhysDiskNum = Page0.PhysDiskNum;
     }
@@ -591,10 +587,9 @@ ZAM_STATUS DiscoverDeviceMap(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         {
             return Status;
         }
-        /* A firmware that answers with the handle asked from never ends. */
-        if (SasDevice.DevHandle == DevHandle)
+        if (!QevLib2WalkAscends(Step, DevHandle, SasDevice.DevHandle))
         {
-            break;
+            return ZAM_STATUS_FAILED;
         }
         DevHandle = SasDevice.DevHandle;
 
@@ -646,17 +641,13 @@ ZAM_STATUS FilterPhysDisks(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         for (U32 Step = 0; Step < QEVLIB2_WALK_MAX_NUMBER_STEPS && !IsPhysDisk; Step++)
         {
             MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Page0;
-            if (!ReadNextPhysDiskPage0(PtrAdapterHandle, PhysDiskNum, &Page0))
+            if (!ReadNextPhysDiskPage0(PtrAdapterHandle, Step, PhysDiskNum, &Page0))
             {
                 break;
             }
             if (Page0.DevHandle == DevHandle)
             {
                 IsPhysDisk = TRUE;
-            }
-            else if (Page0.PhysDiskNum == PhysDiskNum)
-            {
-                break;
             }
             PhysDiskNum = Page0.PhysDiskNum;
         }

@@ -16,13 +16,23 @@
 #include "QevLib2Internal.h"
 
 /* ------------------------------------------------------------------------
- * Limits of the walks over firmware lists. A get-next walk ends at the end
- * the firmware reports, when the firmware hands back the handle or number
- * the step started from, or after this many steps: one per possible handle
- * or number.
+ * Walks over firmware lists. A get-next walk ascends: after its first
+ * answer, every answer names a handle or number above the one it was asked
+ * from. An answer that does not (the same one again, or a lower one) is a
+ * failed read at that step, handled as the walk handles any failed read
+ * there, so a firmware that goes round again can neither cut a list short
+ * nor make a walk endless. An ascending walk ends within one step per
+ * possible handle or number.
  */
 #define QEVLIB2_WALK_MAX_HANDLE_STEPS   0x10000u
 #define QEVLIB2_WALK_MAX_NUMBER_STEPS   0x100u
+
+/* TRUE when the answer of a walk's step may be used: the first step's
+ * answer always, a later one only above the handle or number asked from. */
+static inline BOOLEAN QevLib2WalkAscends(U32 Step, U32 AskedFrom, U32 Answer)
+{
+    return (Step == 0 || Answer > AskedFrom) ? TRUE : FALSE;
+}
 
 /* Start values of the get-next walks. */
 #define QEVLIB2_WALK_FIRST_HANDLE       0xFFFFu

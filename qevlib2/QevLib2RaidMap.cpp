@@ -243,10 +243,10 @@ ZAM_STATUS DiscoverRaidMap(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         }
 
         const MPI2_CONFIG_PAGE_RAID_VOL_0 *PtrVolume0 = (const MPI2_CONFIG_PAGE_RAID_VOL_0 *)PtrPage;
-        /* A firmware that answers with the handle asked from never ends. */
-        if (PtrVolume0->DevHandle == DevHandle)
+        if (!QevLib2WalkAscends(Step, DevHandle, PtrVolume0->DevHandle))
         {
-            break;
+            Portable_QevLib2Free(PtrLibraryExtension, PtrPage);
+            return ZAM_STATUS_FAILED;
         }
 
         PTR_RAID_VOLUME_ENTRY PtrVolumeEntry = NULL;
@@ -286,9 +286,9 @@ ZAM_STATUS DiscoverRaidMap(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         {
             return Status;
         }
-        if (Disk0.PhysDiskNum == PhysDiskNum)
+        if (!QevLib2WalkAscends(Step, PhysDiskNum, Disk0.PhysDiskNum))
         {
-            break;
+            return ZAM_STATUS_FAILED;
         }
         PhysDiskNum = Disk0.PhysDiskNum;
         if (Disk0.PhysDiskState != MPI2_RAID_PD_STATE_HOT_SPARE)

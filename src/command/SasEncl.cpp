@@ -286,9 +286,12 @@ static U32 ParseForLookup(CONTROLLER_INFO *PtrControllerInfo, const CHAR *arg, U
     return GetEnclBayNum(PtrControllerInfo, arg, TRUE, encl, bay);
 }
 
+/* No enclosure has handle 0: the operating system's device of a volume
+ * and a missing or failed member carry EnclosureNum 0 and are at no slot,
+ * so no designation, "0:0" included, names them. */
 static BOOLEAN AtEnclosureBay(U16 enclosureNum, U16 slotNum, U32 encl, U32 bay)
 {
-    return enclosureNum == (U16)encl && slotNum == (U16)bay;
+    return enclosureNum != 0 && enclosureNum == (U16)encl && slotNum == (U16)bay;
 }
 
 U32 GetDeviceInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *arg,

@@ -740,12 +740,14 @@ TEST(Display, UnreadableOptionalPagesOnlyDropTheirLines)
 
 // The enclosure walk: another status than the end of the walk fails the
 // command after the enclosures already printed, without the closing rule;
-// a handle that does not rise ends the walk the same way.
+// a handle that does not rise (the same or a lower one) ends the walk the
+// same way.
 TEST(Display, EnclosureWalkThatEndsOtherwiseFails)
 {
     const char *rules[] = {
         R"({"kind": "CONFIG", "extType": 21, "address": 1, "iocStatus": 4})",
         R"({"kind": "CONFIG", "extType": 21, "address": 1, "set": [{"buffer": "data", "offset": 20, "size": 2, "value": 1}]})",
+        R"({"kind": "CONFIG", "extType": 21, "address": 1, "set": [{"buffer": "data", "offset": 20, "size": 2, "value": 0}]})",
     };
     for (const char *rule : rules)
     {
