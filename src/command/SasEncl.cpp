@@ -42,7 +42,7 @@ U32 GetEnclBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *CmdArg, BOOLEA
     if (optionTypeBay != TRUE)
     {
         PalPrintToConsole(MSG_ERR_SASENCL_0001, PROGRAM_NAME_ERR);
-        return 0;
+        return FAILURE;
     }
 
     /* Split at the first colon; the bay part is everything after it. */
@@ -78,7 +78,7 @@ U32 GetEnclBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *CmdArg, BOOLEA
     if (!valid)
     {
         PalPrintToConsole(MSG_ERR_SASENCL_0002, PROGRAM_NAME_ERR, CmdArg);
-        return 0;
+        return FAILURE;
     }
     return SUCCESS;
 }
@@ -129,7 +129,7 @@ U32 PopulateDeviceInfoList(CONTROLLER_INFO *PtrControllerInfo)
     if (PalMpiGetDeviceCount(adapter, &count) != ZAM_STATUS_SUCCESS)
     {
         DebugPrintLastIocStatus(4);
-        return 0;
+        return FAILURE;
     }
     /* The list holds no more than its capacity. */
     if (count > MAX_SAS_TARGETS)
@@ -142,7 +142,7 @@ U32 PopulateDeviceInfoList(CONTROLLER_INFO *PtrControllerInfo)
         PTR_QEVLIB2_DEVICE_INFO record = (PTR_QEVLIB2_DEVICE_INFO)PalZeroAlloc(DEVICE_INFO_SIZE);
         if (record == 0)
         {
-            PalDebugPrint(2, "%s: out of memory for the device list\n", PROGRAM_NAME_ERR);
+            PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for the device list\n", PROGRAM_NAME_ERR);
             return SUCCESS;
         }
         gDeviceInfoList[i] = record;
@@ -151,7 +151,7 @@ U32 PopulateDeviceInfoList(CONTROLLER_INFO *PtrControllerInfo)
         if (PalMpiGetDeviceInfo(adapter, i, 0, record, &size) != ZAM_STATUS_SUCCESS)
         {
             DebugPrintLastIocStatus(4);
-            return 0;
+            return FAILURE;
         }
     }
     return SUCCESS;
@@ -166,7 +166,7 @@ U32 PopulateHotSpareInfoList(CONTROLLER_INFO *PtrControllerInfo)
     if (PalMpiGetRaidHotSpareCount(adapter, &count) != ZAM_STATUS_SUCCESS)
     {
         DebugPrintLastIocStatus(4);
-        return 0;
+        return FAILURE;
     }
     if (count > MAX_GLOBAL_HOTSPARES)
     {
@@ -179,7 +179,7 @@ U32 PopulateHotSpareInfoList(CONTROLLER_INFO *PtrControllerInfo)
             (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(PHYSDISK_INFO_SIZE);
         if (record == 0)
         {
-            PalDebugPrint(2, "%s: out of memory for the hot spare list\n", PROGRAM_NAME_ERR);
+            PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for the hot spare list\n", PROGRAM_NAME_ERR);
             return SUCCESS;
         }
         gHotSpareInfoList[i] = record;
@@ -188,7 +188,7 @@ U32 PopulateHotSpareInfoList(CONTROLLER_INFO *PtrControllerInfo)
         if (PalMpiGetRaidHotSpareInfo(0, i, adapter, TRUE, record, &size) != ZAM_STATUS_SUCCESS)
         {
             DebugPrintLastIocStatus(4);
-            return 0;
+            return FAILURE;
         }
     }
     return SUCCESS;
@@ -203,7 +203,7 @@ U32 PopulatePhysDiskInfoList(CONTROLLER_INFO *PtrControllerInfo)
     if (PalMpiGetRaidVolumeCount(adapter, &volumes) != ZAM_STATUS_SUCCESS)
     {
         DebugPrintLastIocStatus(4);
-        return 0;
+        return FAILURE;
     }
 
     BOOLEAN filling = TRUE;
@@ -219,7 +219,7 @@ U32 PopulatePhysDiskInfoList(CONTROLLER_INFO *PtrControllerInfo)
         ZAM_STATUS status = PalMpiGetRaidVolumeInfo(0, v, adapter, TRUE, volume, &size);
         if (status != ZAM_STATUS_SUCCESS)
         {
-            PalDebugPrint(3, "%s: volume %d unreadable, QEVLIB Status = %#010x\n",
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume %d unreadable, QEVLIB Status = %#010x\n",
                           PROGRAM_NAME_ERR, (S32)v, (U32)status);
             PalMemFree(volume);
             break;
@@ -234,7 +234,7 @@ U32 PopulatePhysDiskInfoList(CONTROLLER_INFO *PtrControllerInfo)
         status = PalMpiGetRaidPhysDiskCount(&volume->Handle, &members);
         if (status != ZAM_STATUS_SUCCESS)
         {
-            PalDebugPrint(3, "%s: member count unreadable, QEVLIB Status = %#010x\n",
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member count unreadable, QEVLIB Status = %#010x\n",
                           PROGRAM_NAME_ERR, (U32)status);
             PalMemFree(volume);
             break;
@@ -260,7 +260,7 @@ U32 PopulatePhysDiskInfoList(CONTROLLER_INFO *PtrControllerInfo)
             status = PalMpiGetRaidPhysDiskInfo(0, j, &volume->Handle, TRUE, record, &size);
             if (status != ZAM_STATUS_SUCCESS)
             {
-                PalDebugPrint(3, "%s: member %d unreadable, QEVLIB Status = %#010x\n",
+                PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member %d unreadable, QEVLIB Status = %#010x\n",
                               PROGRAM_NAME_ERR, (S32)j, (U32)status);
                 PalMemFree(record);
                 filling = FALSE;
@@ -281,7 +281,7 @@ static U32 ParseForLookup(CONTROLLER_INFO *PtrControllerInfo, const CHAR *arg, U
     if (!ContainsColon(arg))
     {
         PalPrintToConsole(MSG_ERR_SASENCL_0001, PROGRAM_NAME_ERR);
-        return 0;
+        return FAILURE;
     }
     return GetEnclBayNum(PtrControllerInfo, arg, TRUE, encl, bay);
 }
@@ -301,11 +301,11 @@ U32 GetDeviceInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *a
     U32 bay = 0;
     if (!ParseForLookup(PtrControllerInfo, arg, &encl, &bay))
     {
-        return 0;
+        return FAILURE;
     }
     if (!PopulateDeviceInfoList(PtrControllerInfo))
     {
-        return 0;
+        return FAILURE;
     }
     for (U32 i = 0; i < gDeviceCount; i++)
     {
@@ -324,7 +324,7 @@ U32 GetDeviceInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *a
             return SUCCESS;
         }
     }
-    return 0;
+    return FAILURE;
 }
 
 static U32 FindPhysDisk(PTR_QEVLIB2_RAID_PHYSDISK_INFO *list, U32 count, U32 encl, U32 bay,
@@ -345,7 +345,7 @@ static U32 FindPhysDisk(PTR_QEVLIB2_RAID_PHYSDISK_INFO *list, U32 count, U32 enc
             return SUCCESS;
         }
     }
-    return 0;
+    return FAILURE;
 }
 
 U32 GetPhysDiskInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *arg,
@@ -355,11 +355,11 @@ U32 GetPhysDiskInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR 
     U32 bay = 0;
     if (!ParseForLookup(PtrControllerInfo, arg, &encl, &bay))
     {
-        return 0;
+        return FAILURE;
     }
     if (!PopulatePhysDiskInfoList(PtrControllerInfo))
     {
-        return 0;
+        return FAILURE;
     }
     return FindPhysDisk(gPhysDiskInfoList, gPhysDiskCount, encl, bay, ptrPhysDiskInfo, physDiskInfoSize);
 }
@@ -371,11 +371,11 @@ U32 GetHotSpareInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR 
     U32 bay = 0;
     if (!ParseForLookup(PtrControllerInfo, arg, &encl, &bay))
     {
-        return 0;
+        return FAILURE;
     }
     if (!PopulateHotSpareInfoList(PtrControllerInfo))
     {
-        return 0;
+        return FAILURE;
     }
     return FindPhysDisk(gHotSpareInfoList, gHotSpareCount, encl, bay, ptrPhysDiskInfo, deviceInfoSize);
 }
