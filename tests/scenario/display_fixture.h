@@ -83,6 +83,44 @@ inline std::string DefaultControllerSection(bool raid = true)
            Field("RAID Support", raid ? "Yes" : "No");
 }
 
+// One entry of the physical device section as the report prints it; `pi`
+// holds its PI lines, if any.
+struct EntryText
+{
+    std::string type, place, sasAddress, state, size, vendor, product, fru, revision, serial, unitSerial, guid,
+        protocol, kindLabel, kind;
+    bool withFru;
+    std::string pi = std::string();
+};
+
+inline std::string Entry(const EntryText &e)
+{
+    size_t colon = e.place.find(':');
+    std::string text = "\nDevice is a " + e.type + "\n" + Field("Enclosure #", e.place.substr(0, colon)) +
+                       Field("Slot #", e.place.substr(colon + 1)) + e.pi + Field("SAS Address", e.sasAddress) +
+                       Field("State", e.state);
+    if (!e.size.empty())
+    {
+        text += Field("Size (in MB)/(in sectors)", e.size);
+    }
+    text += Field("Manufacturer", e.vendor) + Field("Model Number", e.product);
+    if (e.withFru)
+    {
+        // This label is one character wider than the others.
+        text += "  YOR FRU/CRU" + std::string(30, ' ') + ": " + e.fru + "\n";
+    }
+    return text + Field("Firmware Revision", e.revision) + Field("Serial No", e.serial) +
+           Field("Unit Serial No(VPD)", e.unitSerial) + Field("GUID", e.guid) + Field("Protocol", e.protocol) +
+           Field(e.kindLabel, e.kind);
+}
+
+// The PI lines of a volume or device as the compatibility query reports it.
+inline std::string PiLines(bool supported, bool enabled)
+{
+    return supported ? Field("PI Supported", "Yes") + Field("PI Enabled", enabled ? "Yes" : "No")
+                     : Field("PI Supported", "No");
+}
+
 // One entry of the physical device section: the device type text of its
 // first line and its field lines in order.
 struct DeviceBlock

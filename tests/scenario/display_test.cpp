@@ -462,35 +462,6 @@ TEST(Display, ProtectionInformationLines)
     EXPECT_EQ(r.run.status, 0);
 }
 
-// One entry of the physical device section as the report prints it.
-struct EntryText
-{
-    std::string type, place, sasAddress, state, size, vendor, product, fru, revision, serial, unitSerial, guid,
-        protocol, kindLabel, kind;
-    bool withFru;
-};
-
-std::string Entry(const EntryText &e)
-{
-    size_t colon = e.place.find(':');
-    std::string text = "\nDevice is a " + e.type + "\n" + Field("Enclosure #", e.place.substr(0, colon)) +
-                       Field("Slot #", e.place.substr(colon + 1)) + Field("SAS Address", e.sasAddress) +
-                       Field("State", e.state);
-    if (!e.size.empty())
-    {
-        text += Field("Size (in MB)/(in sectors)", e.size);
-    }
-    text += Field("Manufacturer", e.vendor) + Field("Model Number", e.product);
-    if (e.withFru)
-    {
-        // This label is one character wider than the others.
-        text += "  YOR FRU/CRU" + std::string(30, ' ') + ": " + e.fru + "\n";
-    }
-    return text + Field("Firmware Revision", e.revision) + Field("Serial No", e.serial) +
-           Field("Unit Serial No(VPD)", e.unitSerial) + Field("GUID", e.guid) + Field("Protocol", e.protocol) +
-           Field(e.kindLabel, e.kind);
-}
-
 // Identity texts: the FRU/CRU line between the model number and the
 // firmware revision, only with the option and only for the OEM vendor (a
 // SAS disk by its inquiry vendor, a SATA disk by the tail of its ATA model
