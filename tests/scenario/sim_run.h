@@ -55,6 +55,22 @@ public:
         return c;
     }
 
+    // A controller from a source as tables of cases name it: a topology
+    // written out (beginning with "{"), a topology file of the test data
+    // (ending in ".json") or a preset.
+    static SimController From(const std::string &source)
+    {
+        if (!source.empty() && source[0] == '{')
+        {
+            return FromJson(source);
+        }
+        if (source.size() > 5 && source.compare(source.size() - 5, 5, ".json") == 0)
+        {
+            return FromTopology(source);
+        }
+        return FromPreset(source);
+    }
+
     // A controller whose state file holds exactly this text, which need
     // not be a valid state (the simulator's refusals are tested with it).
     static SimController FromStateText(const std::string &text)
