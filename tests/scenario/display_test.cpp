@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -582,55 +581,13 @@ std::string PiReport(const std::vector<std::string> &pi)
            Field("Numslots", "8") + Field("StartSlot", "0") + Rule() + Completed("DISPLAY");
 }
 
-// One DISPLAY run, whole: the controller (a preset, a topology file or a
-// topology), the fault rules added to it, the words after the index, the
-// whole output and exit status, and how many requests of the trace hold
-// a text (not checked when the text is empty). Each run has a fresh
-// working directory.
-struct ReportCase
-{
-    const char *name;
-    std::string source;
-    std::vector<std::string> faults;
-    std::vector<std::string> args;
-    std::string expected;
-    int status;
-    std::string traced = std::string();
-    size_t times = 0;
-};
-
-void PrintTo(const ReportCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class DisplayReport : public ::testing::TestWithParam<ReportCase>
 {
 };
 
 TEST_P(DisplayReport, PrintsTheWholeReport)
 {
-    const ReportCase &c = GetParam();
-    SimController sim = SimController::From(c.source);
-    for (const std::string &rule : c.faults)
-    {
-        sim.AddFault(rule);
-    }
-    ProcessOptions options;
-    options.workDir = MakeTempDir("display-report");
-    SimRunResult r = sim.Keldru(c.args, options);
-    EXPECT_EQ(r.run.out, c.expected);
-    EXPECT_EQ(r.run.err, "");
-    EXPECT_EQ(r.run.status, c.status);
-    if (!c.traced.empty())
-    {
-        size_t times = 0;
-        for (const std::string &line : TraceLines(r.trace, "ioctl "))
-        {
-            times += line.find(c.traced) != std::string::npos;
-        }
-        EXPECT_EQ(times, c.times) << c.traced;
-    }
+    ExpectReport(GetParam());
 }
 
 // A line of a report taken out.
@@ -717,8 +674,7 @@ std::vector<ReportCase> ReportCases()
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, DisplayReport, ::testing::ValuesIn(ReportCases()),
-                         [](const ::testing::TestParamInfo<ReportCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, DisplayReport, ::testing::ValuesIn(ReportCases()), ReportCaseName);
 
 // The enclosure walk: another status than the end of the walk fails the
 // command after the enclosures already printed, without the closing rule;

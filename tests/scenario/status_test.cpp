@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,52 +27,13 @@ std::string Block(int number, const std::string &id, const std::string &pi, cons
            Field("Volume wwid", wwid) + Field("Physical disk I/Os", quiesced);
 }
 
-// One STATUS run, whole: the controller (a preset, a topology file or a
-// topology), the fault rules added to it, the words after the index, the
-// whole output and exit status, and how many requests of the trace hold a
-// text (not checked when the text is empty).
-struct StatusCase
-{
-    const char *name;
-    std::string source;
-    std::vector<std::string> faults;
-    std::vector<std::string> args;
-    std::string expected;
-    int status;
-    std::string traced = std::string();
-    size_t times = 0;
-};
-
-void PrintTo(const StatusCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class StatusReport : public ::testing::TestWithParam<StatusCase>
+class StatusReport : public ::testing::TestWithParam<ReportCase>
 {
 };
 
 TEST_P(StatusReport, PrintsTheWholeReport)
 {
-    const StatusCase &c = GetParam();
-    SimController sim = SimController::From(c.source);
-    for (const std::string &rule : c.faults)
-    {
-        sim.AddFault(rule);
-    }
-    SimRunResult r = sim.Keldru(c.args);
-    EXPECT_EQ(r.run.out, c.expected);
-    EXPECT_EQ(r.run.err, "");
-    EXPECT_EQ(r.run.status, c.status);
-    if (!c.traced.empty())
-    {
-        size_t times = 0;
-        for (const std::string &line : TraceLines(r.trace, "ioctl "))
-        {
-            times += line.find(c.traced) != std::string::npos;
-        }
-        EXPECT_EQ(times, c.times) << c.traced;
-    }
+    ExpectReport(GetParam());
 }
 
 // A controller with PI enabled: a PI volume of two PI disks and a volume
@@ -85,7 +45,7 @@ const char *const kPiController = R"({"adapters": [{
               {"slot": 1, "piCapable": true, "piEnabled": true}, {"slot": 2}, {"slot": 3}],
     "volumes": [{"members": ["1:0", "1:1"], "piEnabled": true}, {"members": ["1:2", "1:3"]}]}]})";
 
-std::vector<StatusCase> StatusCases()
+std::vector<ReportCase> StatusCases()
 {
     const std::string readVolume321 = " function=RAID_ACTION action=0x01 volume=0x0141 ";
     const std::string query = " function=RAID_ACTION action=0x23 volume=0x0000 physdisk=0 word=0x00000000 ";
@@ -147,8 +107,7 @@ std::vector<StatusCase> StatusCases()
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, StatusReport, ::testing::ValuesIn(StatusCases()),
-                         [](const ::testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, StatusReport, ::testing::ValuesIn(StatusCases()), ReportCaseName);
 
 std::string ProgressBlock(int number, const std::string &id, const std::string &operation, const std::string &state,
                           const std::string &wwid, const std::string &total, const std::string &remaining,
