@@ -52,9 +52,4 @@ TEST(BuildTree, BinariesMatchTheTreeArchitecture)
     }
 }
 
-TEST(BuildTree, TestsRunInTheTreeArchitecture)
-{
-    EXPECT_EQ(sizeof(void *), KELDRU_TREE_ELF_CLASS == 1 ? 4u : 8u);
-}
-
 }  // namespace

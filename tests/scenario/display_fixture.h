@@ -4,7 +4,11 @@
 #define KELDRU_TESTS_DISPLAY_FIXTURE_H
 
 #include "keldru_run.h"
+#include "sim_run.h"
 
+#include <gtest/gtest.h>
+
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +87,44 @@ inline std::string DefaultControllerSection(bool raid = true)
            Field("RAID Support", raid ? "Yes" : "No");
 }
 
+// One entry of the physical device section as the report prints it; `pi`
+// holds its PI lines, if any.
+struct EntryText
+{
+    std::string type, place, sasAddress, state, size, vendor, product, fru, revision, serial, unitSerial, guid,
+        protocol, kindLabel, kind;
+    bool withFru;
+    std::string pi = std::string();
+};
+
+inline std::string Entry(const EntryText &e)
+{
+    size_t colon = e.place.find(':');
+    std::string text = "\nDevice is a " + e.type + "\n" + Field("Enclosure #", e.place.substr(0, colon)) +
+                       Field("Slot #", e.place.substr(colon + 1)) + e.pi + Field("SAS Address", e.sasAddress) +
+                       Field("State", e.state);
+    if (!e.size.empty())
+    {
+        text += Field("Size (in MB)/(in sectors)", e.size);
+    }
+    text += Field("Manufacturer", e.vendor) + Field("Model Number", e.product);
+    if (e.withFru)
+    {
+        // This label is one character wider than the others.
+        text += "  YOR FRU/CRU" + std::string(30, ' ') + ": " + e.fru + "\n";
+    }
+    return text + Field("Firmware Revision", e.revision) + Field("Serial No", e.serial) +
+           Field("Unit Serial No(VPD)", e.unitSerial) + Field("GUID", e.guid) + Field("Protocol", e.protocol) +
+           Field(e.kindLabel, e.kind);
+}
+
+// The PI lines of a volume or device as the compatibility query reports it.
+inline std::string PiLines(bool supported, bool enabled)
+{
+    return supported ? Field("PI Supported", "Yes") + Field("PI Enabled", enabled ? "Yes" : "No")
+                     : Field("PI Supported", "No");
+}
+
 // One entry of the physical device section: the device type text of its
 // first line and its field lines in order.
 struct DeviceBlock
@@ -152,5 +194,61 @@ inline std::vector<DeviceBlock> DeviceBlocks(const std::string &section)
     }
     return blocks;
 }
+
+#ifdef QEVSIM_BIN
+
+// One report run, whole: the controller (a preset, a topology file or a
+// topology), the fault rules added to it, the words after the program
+// name, the whole output and exit status, and how many requests of the
+// trace hold a text (not checked when the text is empty). Each run has a
+// fresh working directory.
+struct ReportCase
+{
+    const char *name;
+    std::string source;
+    std::vector<std::string> faults;
+    std::vector<std::string> args;
+    std::string expected;
+    int status;
+    std::string traced = std::string();
+    size_t times = 0;
+};
+
+inline void PrintTo(const ReportCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Runs the case and checks all it says.
+inline void ExpectReport(const ReportCase &c)
+{
+    SimController sim = SimController::From(c.source);
+    for (const std::string &rule : c.faults)
+    {
+        sim.AddFault(rule);
+    }
+    ProcessOptions options;
+    options.workDir = MakeTempDir("report");
+    SimRunResult r = sim.Keldru(c.args, options);
+    EXPECT_EQ(r.run.out, c.expected);
+    EXPECT_EQ(r.run.err, "");
+    EXPECT_EQ(r.run.status, c.status);
+    if (!c.traced.empty())
+    {
+        size_t times = 0;
+        for (const std::string &line : TraceLines(r.trace, "ioctl "))
+        {
+            times += line.find(c.traced) != std::string::npos;
+        }
+        EXPECT_EQ(times, c.times) << c.traced;
+    }
+}
+
+inline std::string ReportCaseName(const ::testing::TestParamInfo<ReportCase> &info)
+{
+    return info.param.name;
+}
+
+#endif  // QEVSIM_BIN
 
 #endif

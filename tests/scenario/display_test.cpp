@@ -31,15 +31,6 @@ std::string EmptyControllerReport()
            Header("Physical device information") + Header("Enclosure information") + Rule();
 }
 
-TEST(Display, ControllerWithoutDevicesPrintsEveryEmptySection)
-{
-    SimController sim = SimController::FromPreset("empty");
-    SimRunResult r = sim.Keldru({ "0", "display" });
-    EXPECT_EQ(r.run.out, Banner() + DisplayFirstLine("0") + EmptyControllerReport() + Completed("DISPLAY"));
-    EXPECT_EQ(r.run.status, 0);
-    EXPECT_EQ(r.run.err, "");
-}
-
 // The optional words after DISPLAY: an output file name and the FRU
 // option, which counts only in exactly these two spellings.
 struct ArgumentCase
@@ -88,80 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{ "FileAndMixedCaseWord", { "out.txt", "Yorfru" }, "out.txt" },
                       ArgumentCase{ "MixedCaseWordIsAFile", { "Yorfru" }, "Yorfru" }),
     [](const ::testing::TestParamInfo<ArgumentCase> &info) { return std::string(info.param.name); });
-
-TEST(Display, ThreeOptionalWordsPrintTheUsage)
-{
-    SimController sim = SimController::FromPreset("empty");
-    SimRunResult r = sim.Keldru({ "0", "display", "a", "b", "c" });
-    EXPECT_EQ(r.run.out, Banner() +
-                             "  keldru <controller #> DISPLAY [filename]\n"
-                             "    where <controller #> is:\n"
-                             "      Number between 0 and 255\n"
-                             "    and optional argument [filename] is any valid filename\n"
-                             "      to store output of DISPLAY cmd. Eg.dispData.txt\n"
-                             "\n" +
-                             Failed("DISPLAY"));
-    EXPECT_EQ(r.run.status, 1);
-}
-
-TEST(Display, FileThatCannotBeOpenedLeavesTheConsoleReport)
-{
-    SimController sim = SimController::FromPreset("empty");
-    std::string path = MakeTempDir("display-noopen") + "/missing-dir/out.txt";
-    SimRunResult r = sim.Keldru({ "0", "display", path });
-    EXPECT_EQ(r.run.out, Banner() + "WARNING : Unable to open the specified file " + path + " for logging\n" +
-                             DisplayFirstLine("0") + EmptyControllerReport() + Completed("DISPLAY"));
-    EXPECT_EQ(r.run.status, 0);
-}
-
-// A file system that refuses the text: the report is not passed off as
-// saved.
-TEST(Display, FileThatCannotBeWrittenIsReported)
-{
-    SimController sim = SimController::FromPreset("empty");
-    SimRunResult r = sim.Keldru({ "0", "display", "/dev/full" });
-    EXPECT_EQ(r.run.out, Banner() + DisplayFirstLine("0") + EmptyControllerReport() +
-                             "WARNING : Unable to write the specified file /dev/full\n" + Completed("DISPLAY"));
-    EXPECT_EQ(r.run.status, 0);
-}
-
-// An index text of thousands of zeros selects controller 0; its echo is cut
-// at the end of the 256-character line buffer and keeps its line end.
-TEST(Display, VeryLongIndexTextStaysWithinItsLine)
-{
-    SimController sim = SimController::FromPreset("empty");
-    std::string index(3000, '0');
-    SimRunResult r = sim.Keldru({ index, "display" });
-    std::string first = DisplayFirstLine(index);
-    first = first.substr(0, 254) + "\n";
-    EXPECT_EQ(r.run.out, Banner() + first + EmptyControllerReport() + Completed("DISPLAY"));
-    EXPECT_EQ(r.run.status, 0);
-}
-
-TEST(Display, EnclosuresWithBootSlots)
-{
-    SimController sim = SimController::FromTopology("topologies/display_enclosures.json");
-    SimRunResult r = sim.Keldru({ "0", "display" });
-    EXPECT_EQ(r.run.out, Banner() + DisplayFirstLine("0") + DefaultControllerSection() +
-                             Header("IR Volume information") + Header("Physical device information") +
-                             Header("Enclosure information") +
-                             Field("Enclosure#", "1") +
-                             Field("Logical ID", "5f1e7e00:00000100") +
-                             Field("Numslots", "8") +
-                             Field("StartSlot", "0") +
-                             Field("Enclosure#", "2") +
-                             Field("Logical ID", "5f1e7e00:00000200") +
-                             Field("Numslots", "12") +
-                             Field("StartSlot", "0") +
-                             Field("Primary Boot Slot", "3") +
-                             Field("Enclosure#", "7") +
-                             Field("Logical ID", "500a0b0c:0d0e0f10") +
-                             Field("Numslots", "24") +
-                             Field("StartSlot", "4") +
-                             Field("Alternate Boot Slot", "10") +
-                             Rule() + Completed("DISPLAY"));
-    EXPECT_EQ(r.run.status, 0);
-}
 
 // RAID1E shown as RAID10 only with an even member count on a controller
 // that presents it so; sizes from member 0's block size; the name within
@@ -282,13 +199,6 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{ "AboveRange", "256", "KELDRU: Controller Index is greater than supported Controllers 255.\n", 1 },
         IndexCase{ "Negative", "-1", "KELDRU: Controller Index is greater than supported Controllers 255.\n", 1 }),
     [](const ::testing::TestParamInfo<IndexCase> &info) { return std::string(info.param.name); });
-
-TEST(Display, CommandWordInAnyCaseReportsTheTableWord)
-{
-    SimController sim = SimController::FromPreset("empty");
-    SimRunResult r = sim.Keldru({ "0", "DiSpLaY" });
-    EXPECT_EQ(r.run.out, Banner() + DisplayFirstLine("0") + EmptyControllerReport() + Completed("DISPLAY"));
-}
 
 std::vector<std::string> Places(const std::vector<DeviceBlock> &blocks)
 {
@@ -419,76 +329,6 @@ TEST(Display, EveryDeviceKindTypeAndStateInEnclosureSlotOrder)
                                                       "Offline Unknown (OFLU)", "Offline Unknown (OFLU)",
                                                       "Out of Sync (OSY)" }));
     EXPECT_EQ(r.run.status, 0);
-}
-
-// With PI enabled on the controller, the controller, every volume and every
-// device report it.
-TEST(Display, ProtectionInformationLines)
-{
-    SimController sim = SimController::FromTopology("topologies/display_pi.json");
-    SimRunResult r = sim.Keldru({ "0", "display" });
-    std::string controller = SectionOf(r.run.out, "Controller information");
-    EXPECT_NE(controller.find(Field("Controller type", "QEV3008") + Field("PI Supported", "Yes") +
-                              Field("PI Mixing", "Enabled") + Field("BIOS version", "8.15.01.00")),
-              std::string::npos)
-        << controller;
-
-    std::string volumes = SectionOf(r.run.out, "IR Volume information");
-    EXPECT_EQ(volumes.substr(0, std::string("IR volume 1\n").size()), "IR volume 1\n");
-    EXPECT_NE(volumes.find(Field("Volume ID", "320") + Field("PI Supported", "Yes") + Field("PI Enabled", "Yes") +
-                           Field("Status of volume", "Okay (OKY)")),
-              std::string::npos)
-        << volumes;
-
-    std::vector<DeviceBlock> blocks = DeviceBlocks(SectionOf(r.run.out, "Physical device information"));
-    ASSERT_EQ(blocks.size(), 4u);
-    const char *supported[] = { "Yes", "Yes", "Yes", "No" };
-    const char *enabled[] = { "Yes", "Yes", "No", nullptr };
-    for (size_t i = 0; i < blocks.size(); i++)
-    {
-        SCOPED_TRACE(blocks[i].Place());
-        EXPECT_EQ(blocks[i].fields[2].first, "PI Supported");
-        EXPECT_EQ(blocks[i].Value("PI Supported"), supported[i]);
-        if (enabled[i])
-        {
-            EXPECT_EQ(blocks[i].fields[3].first, "PI Enabled");
-            EXPECT_EQ(blocks[i].Value("PI Enabled"), enabled[i]);
-        }
-        else
-        {
-            EXPECT_FALSE(blocks[i].Has("PI Enabled"));
-        }
-    }
-    EXPECT_EQ(r.run.status, 0);
-}
-
-// One entry of the physical device section as the report prints it.
-struct EntryText
-{
-    std::string type, place, sasAddress, state, size, vendor, product, fru, revision, serial, unitSerial, guid,
-        protocol, kindLabel, kind;
-    bool withFru;
-};
-
-std::string Entry(const EntryText &e)
-{
-    size_t colon = e.place.find(':');
-    std::string text = "\nDevice is a " + e.type + "\n" + Field("Enclosure #", e.place.substr(0, colon)) +
-                       Field("Slot #", e.place.substr(colon + 1)) + Field("SAS Address", e.sasAddress) +
-                       Field("State", e.state);
-    if (!e.size.empty())
-    {
-        text += Field("Size (in MB)/(in sectors)", e.size);
-    }
-    text += Field("Manufacturer", e.vendor) + Field("Model Number", e.product);
-    if (e.withFru)
-    {
-        // This label is one character wider than the others.
-        text += "  YOR FRU/CRU" + std::string(30, ' ') + ": " + e.fru + "\n";
-    }
-    return text + Field("Firmware Revision", e.revision) + Field("Serial No", e.serial) +
-           Field("Unit Serial No(VPD)", e.unitSerial) + Field("GUID", e.guid) + Field("Protocol", e.protocol) +
-           Field(e.kindLabel, e.kind);
 }
 
 // Identity texts: the FRU/CRU line between the model number and the
@@ -635,15 +475,12 @@ TEST(Display, DevicesBeyondTheLimit)
     EXPECT_EQ(r.run.status, 0);
 }
 
-// The default preset, whole: a RAID1 volume of slots 0 and 1 that is the
-// primary boot device, a hot spare in slot 6, bare SAS and SATA disks of
-// hard and solid-state media and of 512- and 4096-byte blocks, and the
-// enclosure processor after the twelfth bay.
-TEST(Display, DefaultPresetWholeReport)
+// The default preset's report, whole: a RAID1 volume of slots 0 and 1 that
+// is the primary boot device, a hot spare in slot 6, bare SAS and SATA
+// disks of hard and solid-state media and of 512- and 4096-byte blocks,
+// and the enclosure processor after the twelfth bay.
+std::string DefaultPresetReport()
 {
-    SimController sim = SimController::FromPreset("default");
-    SimRunResult r = sim.Keldru({ "0", "display" });
-
     auto disk = [](int slot, const char *state, const char *size, const char *vendor, const char *product,
                    const char *revision, const char *protocol, const char *kind) {
         char sas[32], guid[32], serial[32];
@@ -654,8 +491,7 @@ TEST(Display, DefaultPresetWholeReport)
                        serial, serial, guid, protocol, "Drive Type", kind, false });
     };
     const char *tb1 = "953869/1953525167";
-    std::string expected =
-        Banner() + DisplayFirstLine("0") + DefaultControllerSection() +
+    return Banner() + DisplayFirstLine("0") + DefaultControllerSection() +
         Header("IR Volume information") +
         "IR volume 1\n" +
         Field("Volume ID", "320") +
@@ -689,6 +525,13 @@ TEST(Display, DefaultPresetWholeReport)
         Field("Numslots", "12") +
         Field("StartSlot", "0") +
         Rule() + Completed("DISPLAY");
+}
+
+TEST(Display, DefaultPresetWholeReport)
+{
+    SimController sim = SimController::FromPreset("default");
+    SimRunResult r = sim.Keldru({ "0", "display" });
+    std::string expected = DefaultPresetReport();
     EXPECT_EQ(r.run.out, expected);
     EXPECT_EQ(r.run.status, 0);
 
@@ -702,41 +545,136 @@ TEST(Display, DefaultPresetWholeReport)
               expected.substr(reportStart, expected.size() - reportStart - Completed("DISPLAY").size()));
 }
 
-// Adds a fault rule to a simulated controller's state.
-void AddFault(SimController &sim, const std::string &rule)
+// The controller section with PI and PI mixing enabled.
+std::string PiControllerSection()
 {
-    ProcessResult r = RunProcess({ QEVSIM_BIN, "fault", "add", rule, "--state", sim.StatePath() });
-    ASSERT_EQ(r.status, 0) << r.err;
+    std::string section = DefaultControllerSection();
+    std::string type = Field("Controller type", "QEV3008");
+    return section.replace(section.find(type), type.size(),
+                           type + Field("PI Supported", "Yes") + Field("PI Mixing", "Enabled"));
 }
 
-// A volume whose record cannot be read: the volume section goes on to its
-// end, and the report stops there.
-TEST(Display, VolumeThatCannotBeReadEndsTheReport)
+// The report of the PI topology (a PI volume of slots 0 and 1, a
+// PI-capable disk without PI in slot 2, a disk without PI in slot 3) with
+// the given PI lines of the volume and of the four disks.
+std::string PiReport(const std::vector<std::string> &pi)
 {
-    SimController sim = SimController::FromPreset("default");
-    AddFault(sim, R"({"kind": "RAID_ACTION", "action": 1, "volume": 320, "iocStatus": 4})");
-    SimRunResult r = sim.Keldru({ "0", "display" });
-    EXPECT_EQ(r.run.out, Banner() + DisplayFirstLine("0") + DefaultControllerSection() +
-                             Header("IR Volume information") + "IR volume 1\n" + Failed("DISPLAY"));
-    EXPECT_EQ(r.run.status, 1);
+    auto disk = [&](int slot, const std::string &state) {
+        char sas[32], guid[32], serial[32];
+        snprintf(sas, sizeof sas, "5f1e700-0-0010-%04x", slot * 16);
+        snprintf(guid, sizeof guid, "5f1e7d00001000%02x", slot * 16);
+        snprintf(serial, sizeof serial, "TW000001%04X", slot);
+        return Entry({ "Hard disk", "1:" + std::to_string(slot), sas, state, "953869/1953525167", "TARNWELL",
+                       "TWH1000-SAS     ", "", "H210", serial, serial, guid, "SAS", "Drive Type", "SAS_HDD", false,
+                       pi[static_cast<size_t>(slot) + 1] });
+    };
+    return Banner() + DisplayFirstLine("0") + PiControllerSection() + Header("IR Volume information") +
+           "IR volume 1\n" + Field("Volume ID", "320") + pi[0] + Field("Status of volume", "Okay (OKY)") +
+           Field("Volume wwid", "5f1e7b0000000140") + Field("RAID level", "RAID1") +
+           Field("Size (in MB)", "952720") +
+           "  Physical hard disks                     :\n"
+           "  PHY[0] Enclosure#/Slot#                 : 1:0\n"
+           "  PHY[1] Enclosure#/Slot#                 : 1:1\n" +
+           Header("Physical device information") + "Initiator at ID #7\n" + disk(0, "Optimal (OPT)") +
+           disk(1, "Optimal (OPT)") + disk(2, "Ready (RDY)") + disk(3, "Ready (RDY)") +
+           Header("Enclosure information") + Field("Enclosure#", "1") + Field("Logical ID", "5f1e7e00:00000100") +
+           Field("Numslots", "8") + Field("StartSlot", "0") + Rule() + Completed("DISPLAY");
 }
 
-// Pages that only add lines: without IOC page 1 no Slot line, without BIOS
-// page 2 no Boot line.
-TEST(Display, UnreadableOptionalPagesOnlyDropTheirLines)
+class DisplayReport : public ::testing::TestWithParam<ReportCase>
 {
-    SimController sim = SimController::FromPreset("default");
-    AddFault(sim, R"({"kind": "CONFIG", "pageType": 1, "pageNumber": 1, "iocStatus": 34})");
-    AddFault(sim, R"({"kind": "CONFIG", "pageType": 2, "pageNumber": 2, "iocStatus": 34})");
-    SimRunResult r = sim.Keldru({ "0", "display" });
-    std::string controller = SectionOf(r.run.out, "Controller information");
-    EXPECT_EQ(controller.find("  Slot "), std::string::npos) << controller;
-    EXPECT_NE(controller.find(Field("Concurrent commands supported", "1024") + Field("Segment", "0")),
-              std::string::npos)
-        << controller;
-    EXPECT_EQ(SectionOf(r.run.out, "IR Volume information").find("  Boot "), std::string::npos);
-    EXPECT_EQ(r.run.status, 0);
+};
+
+TEST_P(DisplayReport, PrintsTheWholeReport)
+{
+    ExpectReport(GetParam());
 }
+
+// A line of a report taken out.
+std::string Without(std::string text, const std::string &line)
+{
+    size_t at = text.find(line);
+    return at == std::string::npos ? "<no line " + line + ">" : text.erase(at, line.size());
+}
+
+std::vector<ReportCase> ReportCases()
+{
+    const std::string empty = Banner() + DisplayFirstLine("0") + EmptyControllerReport() + Completed("DISPLAY");
+    const std::string longIndex(3000, '0');
+    const std::string compatibility = " function=RAID_ACTION action=0x23 ";
+    const std::string piSupported = PiLines(true, true);
+    return {
+        { "ControllerWithoutDevices", "empty", {}, { "0", "display" }, empty, 0 },
+        { "CommandWordInAnyCase", "empty", {}, { "0", "DiSpLaY" }, empty, 0 },
+        { "ThreeOptionalWords", "empty", {}, { "0", "display", "a", "b", "c" },
+          Banner() +
+              "  keldru <controller #> DISPLAY [filename]\n"
+              "    where <controller #> is:\n"
+              "      Number between 0 and 255\n"
+              "    and optional argument [filename] is any valid filename\n"
+              "      to store output of DISPLAY cmd. Eg.dispData.txt\n"
+              "\n" +
+              Failed("DISPLAY"),
+          1 },
+        // The report goes on without its copy.
+        { "FileThatCannotBeOpened", "empty", {}, { "0", "display", "missing-dir/out.txt" },
+          Banner() + "WARNING : Unable to open the specified file missing-dir/out.txt for logging\n" +
+              DisplayFirstLine("0") + EmptyControllerReport() + Completed("DISPLAY"),
+          0 },
+        // A file system that refuses the text: the report is not passed
+        // off as saved.
+        { "FileThatCannotBeWritten", "empty", {}, { "0", "display", "/dev/full" },
+          Banner() + DisplayFirstLine("0") + EmptyControllerReport() +
+              "WARNING : Unable to write the specified file /dev/full\n" + Completed("DISPLAY"),
+          0 },
+        // Thousands of zeros select controller 0; the echo is cut at the
+        // end of the 256-character line buffer and keeps its line end.
+        { "VeryLongIndexText", "empty", {}, { longIndex, "display" },
+          Banner() + DisplayFirstLine(longIndex).substr(0, 254) + "\n" + EmptyControllerReport() +
+              Completed("DISPLAY"),
+          0 },
+        { "EnclosuresWithBootSlots", "topologies/display_enclosures.json", {}, { "0", "display" },
+          Banner() + DisplayFirstLine("0") + DefaultControllerSection() + Header("IR Volume information") +
+              Header("Physical device information") + Header("Enclosure information") +
+              Field("Enclosure#", "1") + Field("Logical ID", "5f1e7e00:00000100") + Field("Numslots", "8") +
+              Field("StartSlot", "0") +
+              Field("Enclosure#", "2") + Field("Logical ID", "5f1e7e00:00000200") + Field("Numslots", "12") +
+              Field("StartSlot", "0") + Field("Primary Boot Slot", "3") +
+              Field("Enclosure#", "7") + Field("Logical ID", "500a0b0c:0d0e0f10") + Field("Numslots", "24") +
+              Field("StartSlot", "4") + Field("Alternate Boot Slot", "10") + Rule() + Completed("DISPLAY"),
+          0 },
+        // A volume whose record cannot be read: the volume section goes on
+        // to its end, and the report stops there.
+        { "VolumeThatCannotBeRead", "default",
+          { R"({"kind": "RAID_ACTION", "action": 1, "volume": 320, "iocStatus": 4})" }, { "0", "display" },
+          Banner() + DisplayFirstLine("0") + DefaultControllerSection() + Header("IR Volume information") +
+              "IR volume 1\n" + Failed("DISPLAY"),
+          1 },
+        // Pages that only add lines: without IOC page 1 no Slot line,
+        // without BIOS page 2 no Boot line.
+        { "OptionalPagesUnreadable", "default",
+          { R"({"kind": "CONFIG", "pageType": 1, "pageNumber": 1, "iocStatus": 34})",
+            R"({"kind": "CONFIG", "pageType": 2, "pageNumber": 2, "iocStatus": 34})" },
+          { "0", "display" },
+          Without(Without(DefaultPresetReport(), Field("Slot", "3")), Field("Boot", "Primary")), 0 },
+        // With PI enabled on the controller, the volume and every disk say
+        // what the firmware's compatibility query reports of them.
+        { "PiLines", "topologies/display_pi.json", {}, { "0", "display" },
+          PiReport({ piSupported, piSupported, piSupported, PiLines(true, false), PiLines(false, false) }), 0,
+          compatibility, 5 },
+        // A query that fails costs only its PI lines: all of them, or the
+        // volume's (the first query).
+        { "PiQueryFails", "topologies/display_pi.json",
+          { R"({"kind": "RAID_ACTION", "action": 35, "iocStatus": 4})" }, { "0", "display" },
+          PiReport({ "", "", "", "", "" }), 0, compatibility + "volume=0x0000 physdisk=0 word=0x00000000 status=0x0004", 5 },
+        { "PiQueryOfTheVolumeFails", "topologies/display_pi.json",
+          { R"({"kind": "RAID_ACTION", "action": 35, "count": 1, "iocStatus": 4})" }, { "0", "display" },
+          PiReport({ "", piSupported, piSupported, PiLines(true, false), PiLines(false, false) }), 0,
+          compatibility + "volume=0x0000 physdisk=0 word=0x00000000 status=0x0004", 1 },
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DisplayReport, ::testing::ValuesIn(ReportCases()), ReportCaseName);
 
 // The enclosure walk: another status than the end of the walk fails the
 // command after the enclosures already printed, without the closing rule;
@@ -753,7 +691,7 @@ TEST(Display, EnclosureWalkThatEndsOtherwiseFails)
     {
         SCOPED_TRACE(rule);
         SimController sim = SimController::FromTopology("topologies/display_enclosures.json");
-        AddFault(sim, rule);
+        sim.AddFault(rule);
         SimRunResult r = sim.Keldru({ "0", "display" });
         EXPECT_EQ(r.run.out, Banner() + DisplayFirstLine("0") + DefaultControllerSection() +
                                  Header("IR Volume information") + Header("Physical device information") +
@@ -771,7 +709,7 @@ TEST(Display, EnclosureWalkThatEndsOtherwiseFails)
 TEST(Display, RefusedIdentifyPrintsNoFruLine)
 {
     SimController sim = SimController::FromTopology("topologies/display_fru.json");
-    AddFault(sim, R"({"kind": "SATA_PASSTHROUGH", "iocStatus": 4})");
+    sim.AddFault(R"({"kind": "SATA_PASSTHROUGH", "iocStatus": 4})");
     SimRunResult r = sim.Keldru({ "0", "display", "YORFRU" });
     std::vector<DeviceBlock> blocks = DeviceBlocks(SectionOf(r.run.out, "Physical device information"));
     ASSERT_EQ(blocks.size(), 7u);
@@ -789,7 +727,7 @@ TEST(Display, FruStepFailureEndsTheReport)
     SimController sim = SimController::FromTopology("topologies/display_fru.json");
     // The last entry is the enclosure processor; from the report on, its
     // page cannot be read.
-    AddFault(sim, R"({"kind": "CONFIG", "extType": 18, "address": 536870921, "from": 3, "iocStatus": 34, "scope": "process"})");
+    sim.AddFault(R"({"kind": "CONFIG", "extType": 18, "address": 536870921, "from": 3, "iocStatus": 34, "scope": "process"})");
     SimRunResult r = sim.Keldru({ "0", "display", "YORFRU" });
     EXPECT_EQ(r.run.out.find(Header("Enclosure information")), std::string::npos) << r.run.out;
     EXPECT_EQ(r.run.out.substr(r.run.out.size() - Failed("DISPLAY").size()), Failed("DISPLAY"));
@@ -803,10 +741,10 @@ TEST(Display, GuidByCodeSet)
     SimController sim = SimController::FromTopology("topologies/display_guid.json");
     // Disk 0x0009's identifier becomes the ASCII text "AB CD EF", disk
     // 0x000A's code set 3.
-    AddFault(sim, R"({"kind": "SCSI_IO", "handle": 9, "cdb": "120183", "set": [
+    sim.AddFault(R"({"kind": "SCSI_IO", "handle": 9, "cdb": "120183", "set": [
                         {"buffer": "data", "offset": 4, "size": 1, "value": 2},
                         {"buffer": "data", "offset": 8, "size": 8, "value": "0x4645204443204241"}]})");
-    AddFault(sim, R"({"kind": "SCSI_IO", "handle": 10, "cdb": "120183", "set": [
+    sim.AddFault(R"({"kind": "SCSI_IO", "handle": 10, "cdb": "120183", "set": [
                         {"buffer": "data", "offset": 4, "size": 1, "value": 3}]})");
     SimRunResult r = sim.Keldru({ "0", "display" });
     std::vector<DeviceBlock> blocks = DeviceBlocks(SectionOf(r.run.out, "Physical device information"));
@@ -823,7 +761,7 @@ TEST(Display, OemEnclosureProcessorPrintsAnEmptyFruLine)
 {
     SimController sim = SimController::FromTopology("topologies/display_fru.json");
     // The processor (device handle 0x0009) answers with a vendor beginning "YORN".
-    AddFault(sim, R"({"kind": "SCSI_IO", "handle": 9, "cdb": "1200", "set": [
+    sim.AddFault(R"({"kind": "SCSI_IO", "handle": 9, "cdb": "1200", "set": [
                         {"buffer": "data", "offset": 8, "size": 4, "value": "0x4e524f59"}]})");
     SimRunResult r = sim.Keldru({ "0", "display", "YORFRU" });
     std::string section = SectionOf(r.run.out, "Physical device information");

@@ -3,7 +3,7 @@
 // state file qevsim writes holds every fact with its defaults filled in),
 // and the requests discovery sends, read from the simulator's trace.
 #include "probe_records.h"
-#include "process.h"
+#include "sim_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -39,32 +39,13 @@ unsigned long long JsonNum(const Json &value)
 ProbeRun RunDiscovery(const std::string &presetOrTopology, bool isTopology = false)
 {
     ProbeRun result;
-    std::string dir = MakeTempDir("discovery");
-    std::string state = dir + "/state.json";
-    std::vector<std::string> create = { QEVSIM_BIN, "new" };
-    if (isTopology)
-    {
-        std::string topology = dir + "/topology.json";
-        FILE *f = fopen(topology.c_str(), "w");
-        fputs(presetOrTopology.c_str(), f);
-        fclose(f);
-        create.insert(create.end(), { "--from", topology });
-    }
-    else
-    {
-        create.push_back(presetOrTopology);
-    }
-    create.insert(create.end(), { "--state", state });
-    ProcessResult made = RunProcess(create);
-    EXPECT_EQ(made.status, 0) << made.err;
-    result.state = Json::parse(ReadFile(state));
+    SimController sim =
+        isTopology ? SimController::FromJson(presetOrTopology) : SimController::FromPreset(presetOrTopology);
+    result.state = Json::parse(ReadFile(sim.StatePath()));
 
-    std::string trace = dir + "/trace";
-    result.run = RunProcess({ QEVSIM_BIN, "exec", "--state", state, "--trace", trace, "--", QEVLIB2_PROBE,
-                              "discover" });
-    std::istringstream lines(ReadFile(trace));
-    std::string line;
-    while (std::getline(lines, line))
+    SimRunResult run = sim.Program({ QEVLIB2_PROBE, "discover" });
+    result.run = run.run;
+    for (std::string line : TraceLines(run.trace))
     {
         for (const char *layout : { " MPI32 ", " MPI64 " })
         {

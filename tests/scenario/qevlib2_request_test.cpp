@@ -3,11 +3,10 @@
 // and page steps, the missing-page status with the IOC status it leaves,
 // the passthrough and the mapping query, through the library's probe
 // program.
-#include "process.h"
+#include "sim_run.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,40 +14,25 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string &Text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(Text);
-    std::string line;
-    while (std::getline(stream, line))
-        lines.push_back(line);
-    return lines;
-}
-
 // The driver record's layout name in the trace, as this tree builds it.
 const std::string kMpiRecord = sizeof(void *) == 4 ? "MPI32" : "MPI64";
 
 class RequestLayerOnSimulator : public testing::Test
 {
 protected:
-    void SetUp() override
+    // The probe's requests to adapter 0 on the given node; the trace of
+    // the run is kept in Trace.
+    ProcessResult Probe(const std::vector<std::string> &Requests, const std::string &Node = "/dev/qev3ctl")
     {
-        Dir = MakeTempDir("qevlib2-request");
-        State = Dir + "/state.json";
-        Trace = Dir + "/trace.txt";
-        ProcessResult created = RunProcess({QEVSIM_BIN, "new", "default", "--state", State});
-        ASSERT_EQ(0, created.status) << created.err;
-    }
-
-    ProcessResult Probe(const std::vector<std::string> &Requests)
-    {
-        std::vector<std::string> argv = {QEVSIM_BIN, "exec", "--state", State, "--trace", Trace,
-                                         "--", QEVLIB2_PROBE, "/dev/qev3ctl", "0"};
+        std::vector<std::string> argv = {QEVLIB2_PROBE, Node, "0"};
         argv.insert(argv.end(), Requests.begin(), Requests.end());
-        return RunProcess(argv);
+        SimRunResult result = Sim.Program(argv);
+        Trace = result.trace;
+        return result.run;
     }
 
-    std::string Dir, State, Trace;
+    SimController Sim = SimController::FromPreset("default");
+    std::string Trace;
 };
 
 TEST_F(RequestLayerOnSimulator, EveryRequestOpensAndClosesTheNode)
@@ -59,8 +43,8 @@ TEST_F(RequestLayerOnSimulator, EveryRequestOpensAndClosesTheNode)
               "facts status=0x0 ioc=16,0,0x0000,0x00000000 function=0x03 last=0,0,0x0000,0x00000000\n",
               run.out);
 
-    std::vector<std::string> trace = Lines(ReadFile(Trace));
-    ASSERT_EQ(9u, trace.size()) << ReadFile(Trace);
+    std::vector<std::string> trace = TraceLines(Trace);
+    ASSERT_EQ(9u, trace.size()) << Trace;
     const std::string prefix = "ioctl /dev/qev3ctl " + kMpiRecord + " adapter=0 ";
     for (size_t i = 0; i < trace.size(); i += 3)
     {
@@ -87,8 +71,8 @@ TEST_F(RequestLayerOnSimulator, MissingPageEndsAtTheHeaderStepWithItsIocStatus)
     EXPECT_EQ("page status=0x102 length=64 last=16,1,0x0022,0x00000000\n"
               "page status=0x0 length=60 last=0,0,0x0000,0x00000000\n",
               run.out);
-    std::vector<std::string> trace = Lines(ReadFile(Trace));
-    ASSERT_EQ(9u, trace.size()) << ReadFile(Trace);
+    std::vector<std::string> trace = TraceLines(Trace);
+    ASSERT_EQ(9u, trace.size()) << Trace;
     EXPECT_NE(std::string::npos, trace[1].find("status=0x0022"));
 }
 
@@ -96,7 +80,7 @@ TEST_F(RequestLayerOnSimulator, MappingQueryAndItsRefusal)
 {
     ProcessResult run = Probe({"maph", "0x11", "map", "0", "1"});
     ASSERT_EQ(0, run.status) << run.err;
-    std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = TraceLines(run.out);
     ASSERT_EQ(2u, lines.size()) << run.out;
     EXPECT_EQ(0u, lines[0].rfind("maph status=0x0 bus=0 target=", 0)) << lines[0];
     // Bus 0 target 1 is no device of the default controller: the driver
@@ -106,10 +90,7 @@ TEST_F(RequestLayerOnSimulator, MappingQueryAndItsRefusal)
 
 TEST_F(RequestLayerOnSimulator, MissingNodeIsADiscoveryFailure)
 {
-    std::vector<std::string> argv = {QEVSIM_BIN, "exec", "--state", State, "--trace", Trace,
-                                     "--", QEVLIB2_PROBE, "/dev/qev2ctl", "0",
-                                     "page", "1", "6", "0", "0", "64"};
-    ProcessResult run = RunProcess(argv);
+    ProcessResult run = Probe({"page", "1", "6", "0", "0", "64"}, "/dev/qev2ctl");
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ("page status=0x20 length=64 last=0,0,0x0000,0x00000000\n", run.out);
 }

@@ -1,5 +1,7 @@
-// Running keldru against a simulated controller: a fresh state per test,
-// made from a preset or a topology file, and the trace of what keldru sent.
+// Running programs against a simulated controller: a fresh state per test,
+// made from a preset, a topology file or a state text, the simulator's tool
+// on that state, and the trace of what each run sent. keldru's scenario
+// tests and the simulator's own process tests share it.
 #ifndef KELDRU_TESTS_SIM_RUN_H
 #define KELDRU_TESTS_SIM_RUN_H
 
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,16 +49,54 @@ public:
     {
         SimController c;
         std::string path = c.dir_ + "/topology.json";
-        FILE *f = fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        if (f)
-        {
-            fwrite(topology.data(), 1, topology.size(), f);
-            fclose(f);
-        }
+        WriteText(path, topology);
         ProcessResult r = RunProcess({ QEVSIM_BIN, "new", "--from", path, "--state", c.state_ });
         EXPECT_EQ(r.status, 0) << "qevsim new --from " << topology << ": " << r.err;
         return c;
+    }
+
+    // A controller from a source as tables of cases name it: a topology
+    // written out (beginning with "{"), a topology file of the test data
+    // (ending in ".json") or a preset.
+    static SimController From(const std::string &source)
+    {
+        if (!source.empty() && source[0] == '{')
+        {
+            return FromJson(source);
+        }
+        if (source.size() > 5 && source.compare(source.size() - 5, 5, ".json") == 0)
+        {
+            return FromTopology(source);
+        }
+        return FromPreset(source);
+    }
+
+    // A controller whose state file holds exactly this text, which need
+    // not be a valid state (the simulator's refusals are tested with it).
+    static SimController FromStateText(const std::string &text)
+    {
+        SimController c;
+        c.WriteState(text);
+        return c;
+    }
+
+    // Replaces the state file with this text.
+    void WriteState(const std::string &text) { WriteText(state_, text); }
+
+    // Runs the simulator's tool on this state: `qevsim ARGS --state STATE`.
+    ProcessResult Tool(const std::vector<std::string> &args)
+    {
+        std::vector<std::string> argv = { QEVSIM_BIN };
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.insert(argv.end(), { "--state", state_ });
+        return RunProcess(argv);
+    }
+
+    // Adds a fault rule (one JSON object) to the state.
+    void AddFault(const std::string &rule)
+    {
+        ProcessResult r = Tool({ "fault", "add", rule });
+        EXPECT_EQ(r.status, 0) << "qevsim fault add " << rule << ": " << r.err;
     }
 
     // Runs any program of this tree under the simulated nodes.
@@ -78,10 +119,20 @@ public:
         return Program(argv, options);
     }
 
+#ifdef QEVSIM_CLIENT
+    // Runs the simulator's test client with the given steps.
+    SimRunResult Client(const std::vector<std::string> &steps, const ProcessOptions &options = ProcessOptions())
+    {
+        std::vector<std::string> argv = { QEVSIM_CLIENT };
+        argv.insert(argv.end(), steps.begin(), steps.end());
+        return Program(argv, options);
+    }
+#endif
+
     // Moves the simulated clock.
     void Advance(unsigned seconds)
     {
-        ProcessResult r = RunProcess({ QEVSIM_BIN, "advance", std::to_string(seconds), "--state", state_ });
+        ProcessResult r = Tool({ "advance", std::to_string(seconds) });
         EXPECT_EQ(r.status, 0) << r.err;
     }
 
@@ -90,6 +141,17 @@ public:
 
 private:
     SimController() : dir_(MakeTempDir("sim")), state_(dir_ + "/state.json") {}
+
+    static void WriteText(const std::string &path, const std::string &text)
+    {
+        FILE *f = fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr) << path;
+        if (f)
+        {
+            fwrite(text.data(), 1, text.size(), f);
+            fclose(f);
+        }
+    }
 
     static std::string ReadFileIfPresent(const std::string &path)
     {
@@ -114,7 +176,8 @@ private:
     unsigned runs_ = 0;
 };
 
-// The lines of a trace that begin with the given word.
+// The lines of a text (a trace, an output) that begin with the given word;
+// every line when no word is given.
 inline std::vector<std::string> TraceLines(const std::string &trace, const std::string &prefix = std::string())
 {
     std::vector<std::string> lines;

@@ -6,43 +6,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #ifdef QEVSIM_BIN
 
 namespace {
 
-TEST(Status, ControllerWithoutVolumes)
+std::string Head()
 {
-    SimController sim = SimController::FromPreset("empty");
-    SimRunResult r = sim.Keldru({ "0", "status" });
-    EXPECT_EQ(r.run.out, Banner() + "KELDRU: there are no IR volumes on the controller!\n" + Completed("STATUS"));
-    EXPECT_EQ(r.run.status, 0);
+    return Banner() + "Background command progress status for controller 0...\n";
 }
 
-TEST(Status, OptimalVolumeWithoutOperation)
+// A volume block without progress lines.
+std::string Block(int number, const std::string &id, const std::string &pi, const std::string &operation,
+                  const std::string &status, const std::string &state, const std::string &wwid,
+                  const std::string &quiesced = "Not quiesced")
 {
-    SimController sim = SimController::FromPreset("default");
-    SimRunResult r = sim.Keldru({ "0", "STATUS" });
-    EXPECT_EQ(r.run.out, Banner() + "Background command progress status for controller 0...\n" +
-                             "IR Volume 1\n" +
-                             Field("Volume ID", "320") +
-                             Field("Current operation", "None") +
-                             Field("Volume status", "Enabled") +
-                             Field("Volume state", "Optimal") +
-                             Field("Volume wwid", "5f1e7b0000000140") +
-                             Field("Physical disk I/Os", "Not quiesced") +
-                             Completed("STATUS"));
-    EXPECT_EQ(r.run.status, 0);
+    return "IR Volume " + std::to_string(number) + "\n" + Field("Volume ID", id) + pi +
+           Field("Current operation", operation) + Field("Volume status", status) + Field("Volume state", state) +
+           Field("Volume wwid", wwid) + Field("Physical disk I/Os", quiesced);
 }
 
-// The index is echoed as typed.
-TEST(Status, IndexTextEchoedAsTyped)
+class StatusReport : public ::testing::TestWithParam<ReportCase>
 {
-    SimController sim = SimController::FromPreset("default");
-    SimRunResult r = sim.Keldru({ "0x0", "status" });
-    std::string expected = Banner() + "Background command progress status for controller 0x0...\nIR Volume 1\n";
-    EXPECT_EQ(r.run.out.substr(0, expected.size()), expected);
-    EXPECT_EQ(r.run.status, 0);
+};
+
+TEST_P(StatusReport, PrintsTheWholeReport)
+{
+    ExpectReport(GetParam());
 }
 
 // An index text of thousands of zeros selects controller 0; its echo is cut
@@ -64,77 +55,78 @@ TEST(Status, VeryLongIndexTextStaysWithinItsLine)
     EXPECT_EQ(r.run.status, 0);
 }
 
-// With PI enabled on the controller, each volume's block tells its
-// protection information as the firmware's compatibility query reports it.
-TEST(Status, PiLinesOnAControllerWithPi)
+// A controller with PI enabled: a PI volume of two PI disks and a volume
+// of two disks without PI.
+const char *const kPiController = R"({"adapters": [{
+    "settings": {"genericFlags0": "0x00000100"},
+    "enclosures": [{"handle": 1, "slots": 4, "processor": false}],
+    "disks": [{"slot": 0, "piCapable": true, "piEnabled": true},
+              {"slot": 1, "piCapable": true, "piEnabled": true}, {"slot": 2}, {"slot": 3}],
+    "volumes": [{"members": ["1:0", "1:1"], "piEnabled": true}, {"members": ["1:2", "1:3"]}]}]})";
+
+std::vector<ReportCase> StatusCases()
 {
-    SimController sim = SimController::FromJson(R"({"adapters": [{
-        "settings": {"genericFlags0": "0x00000100"},
-        "enclosures": [{"handle": 1, "slots": 4, "processor": false}],
-        "disks": [{"slot": 0, "piCapable": true, "piEnabled": true},
-                  {"slot": 1, "piCapable": true, "piEnabled": true}, {"slot": 2}, {"slot": 3}],
-        "volumes": [{"members": ["1:0", "1:1"], "piEnabled": true}, {"members": ["1:2", "1:3"]}]}]})");
-    SimRunResult r = sim.Keldru({ "0", "status" });
-    auto block = [](int number, const std::string &id, const std::string &pi, const std::string &wwid) {
-        return "IR Volume " + std::to_string(number) + "\n" + Field("Volume ID", id) + pi +
-               Field("Current operation", "None") + Field("Volume status", "Enabled") +
-               Field("Volume state", "Optimal") + Field("Volume wwid", wwid) +
-               Field("Physical disk I/Os", "Not quiesced");
+    const std::string readVolume321 = " function=RAID_ACTION action=0x01 volume=0x0141 ";
+    const std::string query = " function=RAID_ACTION action=0x23 volume=0x0000 physdisk=0 word=0x00000000 ";
+    return {
+        { "ControllerWithoutVolumes", "empty", {}, { "0", "status" },
+          Banner() + "KELDRU: there are no IR volumes on the controller!\n" + Completed("STATUS"), 0 },
+        { "OptimalVolumeWithoutOperation", "default", {}, { "0", "STATUS" },
+          Head() + Block(1, "320", "", "None", "Enabled", "Optimal", "5f1e7b0000000140") + Completed("STATUS"),
+          0 },
+        // The index is echoed as typed.
+        { "IndexTextEchoedAsTyped", "default", {}, { "0x0", "status" },
+          Banner() + "Background command progress status for controller 0x0...\n" +
+              Block(1, "320", "", "None", "Enabled", "Optimal", "5f1e7b0000000140") + Completed("STATUS"),
+          0 },
+        { "TooManyArguments", "default", {}, { "0", "status", "extra" },
+          Banner() + "KELDRU: too many command arguments!\n" +
+              "  keldru <controller #> STATUS\n"
+              "    where <controller #> is:\n"
+              "      Number between 0 and 255\n" +
+              Failed("STATUS"),
+          1 },
+        { "RefusedOnFirmwareWithoutRaid", "no-raid", {}, { "0", "status" },
+          Banner() + "KELDRU: The STATUS command is not supported by the firmware currently loaded on controller 0.\n",
+          1 },
+        // Volume flags as the firmware reports them: an inactive optimal
+        // volume, and a volume whose I/Os are quiesced.
+        { "InactiveAndQuiescedVolumes", "topologies/status_flags.json", {}, { "0", "status" },
+          Head() + Block(1, "320", "", "None", "Disabled", "Inactive, Optimal", "5f1e7b0000000140") +
+              Block(2, "321", "", "None", "Enabled", "Degraded", "0123456789abcdef", "Quiesced") +
+              Completed("STATUS"),
+          0 },
+        // An operation reported without progress data: nothing more for a
+        // disabled volume; the bad-indicator failure for an enabled one.
+        { "BadIndicatorFailsOnlyForAnEnabledVolume", "topologies/status_bad_indicator.json", {}, { "0", "status" },
+          Head() + Block(1, "320", "", "Consistency Check", "Disabled", "Optimal", "5f1e7b0000000140") +
+              Block(2, "321", "", "Consistency Check", "Enabled", "Optimal", "5f1e7b0000000141") +
+              "KELDRU: bad indicator data received from controller! total blocks = 0\n" + Failed("STATUS"),
+          1 },
+        // A first volume that cannot be read: no volume is printed, the
+        // command fails, and the second volume is still read.
+        { "UnreadableVolumeStopsThePrinting", "topologies/status_flags.json",
+          { R"({"kind": "RAID_ACTION", "action": 1, "volume": 320, "iocStatus": 4})" }, { "0", "status" },
+          Head() + Failed("STATUS"), 1, readVolume321, 1 },
+        // With PI enabled on the controller, each volume's block tells its
+        // protection information as the firmware's compatibility query
+        // reports it: one query per volume.
+        { "PiLinesOnAControllerWithPi", kPiController, {}, { "0", "status" },
+          Head() + Block(1, "320", PiLines(true, true), "None", "Enabled", "Optimal", "5f1e7b0000000140") +
+              Block(2, "321", PiLines(false, false), "None", "Enabled", "Optimal", "5f1e7b0000000141") +
+              Completed("STATUS"),
+          0, query + "status=0x0000 ", 2 },
+        // A query that fails costs only the PI lines of its volume.
+        { "PiQueryOfTheFirstVolumeFails", kPiController,
+          { R"({"kind": "RAID_ACTION", "action": 35, "count": 1, "iocStatus": 4})" }, { "0", "status" },
+          Head() + Block(1, "320", "", "None", "Enabled", "Optimal", "5f1e7b0000000140") +
+              Block(2, "321", PiLines(false, false), "None", "Enabled", "Optimal", "5f1e7b0000000141") +
+              Completed("STATUS"),
+          0, query + "status=0x0004 ", 1 },
     };
-    EXPECT_EQ(r.run.out, Banner() + "Background command progress status for controller 0...\n" +
-                             block(1, "320", Field("PI Supported", "Yes") + Field("PI Enabled", "Yes"),
-                                   "5f1e7b0000000140") +
-                             block(2, "321", Field("PI Supported", "No"), "5f1e7b0000000141") +
-                             Completed("STATUS"));
-    EXPECT_EQ(r.run.err, "");
-    EXPECT_EQ(r.run.status, 0);
 }
 
-TEST(Status, TooManyArguments)
-{
-    SimController sim = SimController::FromPreset("default");
-    SimRunResult r = sim.Keldru({ "0", "status", "extra" });
-    EXPECT_EQ(r.run.out, Banner() + "KELDRU: too many command arguments!\n" +
-                             "  keldru <controller #> STATUS\n"
-                             "    where <controller #> is:\n"
-                             "      Number between 0 and 255\n" +
-                             Failed("STATUS"));
-    EXPECT_EQ(r.run.status, 1);
-}
-
-TEST(Status, RefusedOnFirmwareWithoutRaid)
-{
-    SimController sim = SimController::FromPreset("no-raid");
-    SimRunResult r = sim.Keldru({ "0", "status" });
-    EXPECT_EQ(r.run.out, Banner() + "KELDRU: The STATUS command is not supported by the firmware currently "
-                                    "loaded on controller 0.\n");
-    EXPECT_EQ(r.run.status, 1);
-}
-
-// Volume flags as the firmware reports them: an inactive optimal volume,
-// and a volume whose I/Os are quiesced.
-TEST(Status, InactiveAndQuiescedVolumes)
-{
-    SimController sim = SimController::FromTopology("topologies/status_flags.json");
-    SimRunResult r = sim.Keldru({ "0", "status" });
-    EXPECT_EQ(r.run.out, Banner() + "Background command progress status for controller 0...\n" +
-                             "IR Volume 1\n" +
-                             Field("Volume ID", "320") +
-                             Field("Current operation", "None") +
-                             Field("Volume status", "Disabled") +
-                             Field("Volume state", "Inactive, Optimal") +
-                             Field("Volume wwid", "5f1e7b0000000140") +
-                             Field("Physical disk I/Os", "Not quiesced") +
-                             "IR Volume 2\n" +
-                             Field("Volume ID", "321") +
-                             Field("Current operation", "None") +
-                             Field("Volume status", "Enabled") +
-                             Field("Volume state", "Degraded") +
-                             Field("Volume wwid", "0123456789abcdef") +
-                             Field("Physical disk I/Os", "Quiesced") +
-                             Completed("STATUS"));
-    EXPECT_EQ(r.run.status, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Runs, StatusReport, ::testing::ValuesIn(StatusCases()), ReportCaseName);
 
 std::string ProgressBlock(int number, const std::string &id, const std::string &operation, const std::string &state,
                           const std::string &wwid, const std::string &total, const std::string &remaining,
@@ -178,54 +170,6 @@ TEST(Status, ProgressMovesWithTheClock)
                                            "78.75%") +
                              Completed("STATUS"));
     EXPECT_EQ(r.run.status, 0);
-}
-
-// An operation reported without progress data: nothing more for a disabled
-// volume; the bad-indicator failure for an enabled one.
-TEST(Status, BadIndicatorFailsOnlyForAnEnabledVolume)
-{
-    SimController sim = SimController::FromTopology("topologies/status_bad_indicator.json");
-    SimRunResult r = sim.Keldru({ "0", "status" });
-    EXPECT_EQ(r.run.out, Banner() + "Background command progress status for controller 0...\n" +
-                             "IR Volume 1\n" +
-                             Field("Volume ID", "320") +
-                             Field("Current operation", "Consistency Check") +
-                             Field("Volume status", "Disabled") +
-                             Field("Volume state", "Optimal") +
-                             Field("Volume wwid", "5f1e7b0000000140") +
-                             Field("Physical disk I/Os", "Not quiesced") +
-                             "IR Volume 2\n" +
-                             Field("Volume ID", "321") +
-                             Field("Current operation", "Consistency Check") +
-                             Field("Volume status", "Enabled") +
-                             Field("Volume state", "Optimal") +
-                             Field("Volume wwid", "5f1e7b0000000141") +
-                             Field("Physical disk I/Os", "Not quiesced") +
-                             "KELDRU: bad indicator data received from controller! total blocks = 0\n" +
-                             Failed("STATUS"));
-    EXPECT_EQ(r.run.status, 1);
-}
-
-// A first volume that cannot be read: no volume is printed, and the
-// command fails.
-TEST(Status, UnreadableVolumeStopsThePrinting)
-{
-    SimController sim = SimController::FromTopology("topologies/status_flags.json");
-    ProcessResult fault = RunProcess({ QEVSIM_BIN, "fault", "add",
-                                       R"({"kind": "RAID_ACTION", "action": 1, "volume": 320, "iocStatus": 4})",
-                                       "--state", sim.StatePath() });
-    ASSERT_EQ(fault.status, 0) << fault.err;
-    SimRunResult r = sim.Keldru({ "0", "status" });
-    EXPECT_EQ(r.run.out,
-              Banner() + "Background command progress status for controller 0...\n" + Failed("STATUS"));
-    EXPECT_EQ(r.run.status, 1);
-    // The second volume is still read.
-    size_t reads = 0;
-    for (const std::string &line : TraceLines(r.trace, "ioctl "))
-    {
-        reads += line.find(" function=RAID_ACTION action=0x01 volume=0x0141 ") != std::string::npos;
-    }
-    EXPECT_EQ(reads, 1u);
 }
 
 }  // namespace

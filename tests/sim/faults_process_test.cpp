@@ -7,79 +7,51 @@
 #include <string>
 #include <vector>
 
-#include "ProcessSupport.h"
 #include "qev_ioctl.h"
+#include "sim_run.h"
 
 #if defined(QEVSIM_BIN) && defined(QEVSIM_CLIENT) && defined(QEVSIM_PRELOAD)
 
 namespace {
 
-using simtest::Lines;
-
 const std::string kNode = DRIVER_NODE_QEV3CTL;
-
-class FaultProcess : public simtest::StateDirTest
-{
-protected:
-    FaultProcess() : StateDirTest("qevsim-faults") {}
-
-    ProcessResult Tool(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), QEVSIM_BIN);
-        args.insert(args.end(), {"--state", state_});
-        return RunProcess(args);
-    }
-
-    ProcessResult Run(const std::vector<std::string> &program)
-    {
-        remove(trace_.c_str());
-        std::vector<std::string> argv = {QEVSIM_BIN, "exec", "--state", state_, "--trace", trace_, "--"};
-        argv.insert(argv.end(), program.begin(), program.end());
-        return RunProcess(argv);
-    }
-
-    ProcessResult Client(const std::vector<std::string> &steps)
-    {
-        std::vector<std::string> program = {QEVSIM_CLIENT};
-        program.insert(program.end(), steps.begin(), steps.end());
-        return Run(program);
-    }
-};
 
 const char kDefaultAdapter[] = R"({"adapters": [{"disks": 4, "volumes": [{"members": ["1:0", "1:1"]}],
                                    "hotSpares": ["1:2"]}], "faults": [)";
 
-TEST_F(FaultProcess, OpenFailsThroughThePreloadLibrary)
+TEST(FaultProcess, OpenFailsThroughThePreloadLibrary)
 {
-    NewFrom(std::string(kDefaultAdapter) +
+    SimController sim = SimController::FromJson(std::string(kDefaultAdapter) +
         R"({"kind": "open", "node": "/dev/qev3ctl", "from": 2, "errno": "EACCES"}]})");
-    ProcessResult r = Client({"info", kNode, "0", "info", kNode, "0", "probe", DRIVER_NODE_QEV2CTL});
+    SimRunResult run = sim.Client({"info", kNode, "0", "info", kNode, "0", "probe", DRIVER_NODE_QEV2CTL});
+    const ProcessResult &r = run.run;
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> out = Lines(r.out);
+    std::vector<std::string> out = TraceLines(r.out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].rfind("info rc=0 ", 0), 0u) << out[0];
     EXPECT_EQ(out[1], "info open errno=EACCES");
     EXPECT_EQ(out[2], "probe open errno=ENOENT") << "a node the state lacks is still missing";
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"open " + kNode, "ioctl " + kNode + " IOC_INFO adapter=0 ok",
+    EXPECT_EQ(TraceLines(run.trace), (std::vector<std::string>{"open " + kNode, "ioctl " + kNode + " IOC_INFO adapter=0 ok",
                                                   "close " + kNode, "open " + kNode + " fail=EACCES fault=0",
                                                   "open /dev/qev2ctl fail=ENOENT"}));
 }
 
-TEST_F(FaultProcess, IoctlFaultsReachTheProgram)
+TEST(FaultProcess, IoctlFaultsReachTheProgram)
 {
-    NewFrom(std::string(kDefaultAdapter) +
+    SimController sim = SimController::FromJson(std::string(kDefaultAdapter) +
         R"({"kind": "CONFIG", "pageType": 9, "pageNumber": 10, "action": "HEADER", "iocStatus": "0x8022",
             "logInfo": "0x31170000"},
            {"kind": "MAPPING", "handle": "0x000a", "errno": "ENOMEM"}]})");
     // A CONFIG header request for Manufacturing page 10, and the mapping query.
     const std::string header = "000000040000000000000000000000000000000000000a0900000000";
-    ProcessResult r = Client({"mpi", kNode, "0", header, "reply=24", "layout=32", "map", kNode, "0", "0x000a"});
+    SimRunResult run = sim.Client({"mpi", kNode, "0", header, "reply=24", "layout=32", "map", kNode, "0", "0x000a"});
+    const ProcessResult &r = run.run;
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> out = Lines(r.out);
+    std::vector<std::string> out = TraceLines(r.out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].rfind("mpi rc=0 reply=000006040000000000000000000022800000173100000a09", 0), 0u) << out[0];
     EXPECT_EQ(out[1], "map rc=-1 errno=ENOMEM");
-    std::vector<std::string> trace = Trace();
+    std::vector<std::string> trace = TraceLines(run.trace);
     ASSERT_EQ(trace.size(), 6u);
     EXPECT_EQ(trace[1], "ioctl " + kNode + " MPI32 adapter=0 function=CONFIG action=HEADER type=0x09 number=10 "
                                            "ext=0x00 address=0x00000000 status=0x8022 loginfo=0x31170000 reply=24 "
@@ -96,20 +68,20 @@ struct CountCase
     const char *expected;   // per process, per request: F failed, o answered
 };
 
-class FaultCounting : public FaultProcess, public testing::WithParamInterface<CountCase>
+class FaultCounting : public testing::TestWithParam<CountCase>
 {
 };
 
 TEST_P(FaultCounting, AcrossProcesses)
 {
-    NewFrom(std::string(kDefaultAdapter) + R"({"kind": "IOC_INFO", "from": 2, "count": 2, "scope": ")" +
+    SimController sim = SimController::FromJson(std::string(kDefaultAdapter) + R"({"kind": "IOC_INFO", "from": 2, "count": 2, "scope": ")" +
         GetParam().scope + R"(", "errno": "EIO"}]})");
     std::string pattern;
     for (int run = 0; run < 3; run++)
     {
-        ProcessResult r = Client({"info", kNode, "0", "info", kNode, "0"});
+        ProcessResult r = sim.Client({"info", kNode, "0", "info", kNode, "0"}).run;
         ASSERT_EQ(r.status, 0) << r.err;
-        for (const std::string &line : Lines(r.out))
+        for (const std::string &line : TraceLines(r.out))
         {
             pattern += line.find("errno=EIO") != std::string::npos ? 'F' : 'o';
         }
@@ -121,19 +93,19 @@ TEST_P(FaultCounting, AcrossProcesses)
 INSTANTIATE_TEST_SUITE_P(Scopes, FaultCounting,
                          testing::Values(CountCase{"state", "oF Fo oo "}, CountCase{"process", "oF oF oF "}));
 
-TEST_F(FaultProcess, ToolAddsListsAndClearsRules)
+TEST(FaultProcess, ToolAddsListsAndClearsRules)
 {
-    NewFrom(R"({"adapters": [{}]})");
-    ProcessResult r = Tool({"fault", "add", R"({"kind": "open", "from": 2, "errno": "EACCES"})"});
+    SimController sim = SimController::FromJson(R"({"adapters": [{}]})");
+    ProcessResult r = sim.Tool({"fault", "add", R"({"kind": "open", "from": 2, "errno": "EACCES"})"});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = Tool({"fault", "add", "kind=SCSI_IO", "opcode=0x12", "count=1", "scsiStatus=2",
+    r = sim.Tool({"fault", "add", "kind=SCSI_IO", "opcode=0x12", "count=1", "scsiStatus=2",
               R"(sense={"key": 6, "asc": "0x29", "format": "descriptor"})", "note=unit attention once"});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = Tool({"fault", "add", "kind=CONFIG", "pageType=0x0f", "extType=0x15", "address=1", "iocStatus=0x0004"});
+    r = sim.Tool({"fault", "add", "kind=CONFIG", "pageType=0x0f", "extType=0x15", "address=1", "iocStatus=0x0004"});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = Tool({"fault", "list"});
+    r = sim.Tool({"fault", "list"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Lines(r.out),
+    EXPECT_EQ(TraceLines(r.out),
               (std::vector<std::string>{
                   R"(0 {"kind":"open","from":2,"scope":"state","seen":0,"errno":"EACCES"})",
                   R"(1 {"kind":"SCSI_IO","opcode":"0x12","from":1,"count":1,"scope":"state","seen":0,)"
@@ -141,14 +113,14 @@ TEST_F(FaultProcess, ToolAddsListsAndClearsRules)
                   R"(2 {"kind":"CONFIG","pageType":"0x0f","extType":"0x15","address":"0x00000001","from":1,)"
                   R"("scope":"state","seen":0,"iocStatus":"0x0004","logInfo":"0x00000000"})"}));
 
-    r = Tool({"fault", "clear", "0", "2"});
+    r = sim.Tool({"fault", "clear", "0", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = Tool({"fault", "list"});
-    ASSERT_EQ(Lines(r.out).size(), 1u);
+    r = sim.Tool({"fault", "list"});
+    ASSERT_EQ(TraceLines(r.out).size(), 1u);
     EXPECT_EQ(r.out.rfind("0 {\"kind\":\"SCSI_IO\"", 0), 0u) << r.out;
-    r = Tool({"fault", "clear"});
+    r = sim.Tool({"fault", "clear"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Tool({"fault", "list"}).out, "");
+    EXPECT_EQ(sim.Tool({"fault", "list"}).out, "");
 }
 
 struct ToolRefusal
@@ -157,9 +129,9 @@ struct ToolRefusal
     const char *error;
 };
 
-TEST_F(FaultProcess, ToolRefusesWhatItCannotDo)
+TEST(FaultProcess, ToolRefusesWhatItCannotDo)
 {
-    NewFrom(R"({"adapters": [{}], "faults": [{"kind": "open", "errno": "EIO"}]})");
+    SimController sim = SimController::FromJson(R"({"adapters": [{}], "faults": [{"kind": "open", "errno": "EIO"}]})");
     const ToolRefusal cases[] = {
         {{"fault", "add", "kind=CONFIG", "pageType=0x100", "errno=EIO"},
          "qevsim: faults[1].pageType: value out of range (at most 255)\n"},
@@ -172,12 +144,12 @@ TEST_F(FaultProcess, ToolRefusesWhatItCannotDo)
     };
     for (const ToolRefusal &c : cases)
     {
-        ProcessResult r = Tool(c.args);
+        ProcessResult r = sim.Tool(c.args);
         EXPECT_EQ(r.status, 2) << c.error;
         EXPECT_EQ(r.err, c.error);
     }
-    ProcessResult r = Tool({"fault", "list"});
-    EXPECT_EQ(Lines(r.out).size(), 1u) << "a refused request leaves the rules as they were";
+    ProcessResult r = sim.Tool({"fault", "list"});
+    EXPECT_EQ(TraceLines(r.out).size(), 1u) << "a refused request leaves the rules as they were";
 }
 
 #if defined(KELDRU_BIN)
@@ -195,7 +167,7 @@ struct ReportCase
     std::vector<std::string> absent;
 };
 
-class KeldruUnderFault : public FaultProcess, public testing::WithParamInterface<ReportCase>
+class KeldruUnderFault : public testing::TestWithParam<ReportCase>
 {
 };
 
@@ -210,16 +182,14 @@ const std::string kPhysicalSection = "Physical device information";
 TEST_P(KeldruUnderFault, Report)
 {
     const ReportCase &c = GetParam();
-    NewFrom(std::string(R"({"adapters": [{"disks": 4, "volumes": [{"name": "system", "members": ["1:0", "1:1"]}],
-                         "hotSpares": ["1:2"]}], "faults": [)") + c.rule + "]}");
-    ProcessResult r = Run([&] {
-        std::vector<std::string> argv = {KELDRU_BIN};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        return argv;
-    }());
+    SimController sim = SimController::FromJson(
+        std::string(R"({"adapters": [{"disks": 4, "volumes": [{"name": "system", "members": ["1:0", "1:1"]}],
+                     "hotSpares": ["1:2"]}], "faults": [)") + c.rule + "]}");
+    SimRunResult run = sim.Keldru(c.args);
+    const ProcessResult &r = run.run;
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_EQ(r.err, "");
-    std::vector<std::string> out = Lines(r.out);
+    std::vector<std::string> out = TraceLines(r.out);
     size_t at = 0;
     for (const std::string &line : c.lines)
     {
@@ -233,7 +203,7 @@ TEST_P(KeldruUnderFault, Report)
     {
         EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
-    EXPECT_NE(ReadFile(trace_).find(" fault=0"), std::string::npos) << "the rule never applied";
+    EXPECT_NE(run.trace.find(" fault=0"), std::string::npos) << "the rule never applied";
 }
 
 const ReportCase kReports[] = {
@@ -265,15 +235,15 @@ const ReportCase kReports[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, KeldruUnderFault, testing::ValuesIn(kReports),
                          [](const testing::TestParamInfo<ReportCase> &info) { return info.param.name; });
 
-TEST_F(FaultProcess, UnitAttentionCostsOneMoreAttempt)
+TEST(FaultProcess, UnitAttentionCostsOneMoreAttempt)
 {
-    NewFrom(std::string(kDefaultAdapter) +
+    SimController sim = SimController::FromJson(std::string(kDefaultAdapter) +
         R"({"kind": "SCSI_IO", "opcode": "0x12", "handle": "0x000d", "count": 1, "scsiStatus": 2,
             "sense": {"key": 6, "asc": "0x29", "format": "descriptor"}}]})");
-    ProcessResult r = Run({KELDRU_BIN, "LIST"});
-    EXPECT_EQ(r.status, 0) << r.out;
+    SimRunResult run = sim.Keldru({"LIST"});
+    EXPECT_EQ(run.run.status, 0) << run.run.out;
     std::vector<std::string> inquiries;
-    for (const std::string &line : Trace())
+    for (const std::string &line : TraceLines(run.trace))
     {
         if (line.find("function=SCSI_IO handle=0x000d cdb=12000000ff00 ") != std::string::npos)
         {

@@ -2,66 +2,63 @@
 // the control nodes under the preload library, started by `qevsim exec`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Model.h"
-#include "ProcessSupport.h"
-#include "StateJson.h"
 #include "qev_ioctl.h"
+#include "StateJson.h"
+#include "sim_run.h"
 
 #if defined(QEVSIM_BIN) && defined(QEVSIM_CLIENT) && defined(QEVSIM_PRELOAD)
 
 namespace {
 
-using simtest::Lines;
-using simtest::WriteText;
-
-class SimProcess : public simtest::StateDirTest
+// The state as the simulator stored it.
+qevsim::Model State(const SimController &sim)
 {
-protected:
-    SimProcess() : StateDirTest("qevsim") {}
+    qevsim::Model m;
+    std::string error;
+    EXPECT_TRUE(qevsim::ModelFromText(ReadFile(sim.StatePath()), &m, &error)) << error;
+    return m;
+}
 
-    void New(const std::string &preset)
+// Options that run a program under the preload library alone, on the
+// given state (none when empty).
+ProcessOptions PreloadOnly(const std::string &state)
+{
+    ProcessOptions options;
+    if (state.empty())
     {
-        ProcessResult r = RunProcess({QEVSIM_BIN, "new", preset, "--state", state_});
-        ASSERT_EQ(r.status, 0) << r.err;
+        options.unsetEnv.push_back("QEVSIM_STATE");
     }
-
-    // qevsim_client with the given steps, under `qevsim exec`.
-    ProcessResult Client(const std::vector<std::string> &steps, const ProcessOptions &options = ProcessOptions())
+    else
     {
-        std::vector<std::string> argv = {QEVSIM_BIN, "exec", "--state", state_, "--trace", trace_, "--",
-                                         QEVSIM_CLIENT};
-        argv.insert(argv.end(), steps.begin(), steps.end());
-        return RunProcess(argv, options);
+        options.setEnv["QEVSIM_STATE"] = state;
     }
-
-    qevsim::Model State()
-    {
-        qevsim::Model m;
-        std::string error;
-        EXPECT_TRUE(qevsim::ModelFromText(ReadFile(state_), &m, &error)) << error;
-        return m;
-    }
-};
+    options.setEnv["LD_PRELOAD"] = QEVSIM_PRELOAD;
+    options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    return options;
+}
 
 const std::string kNode = DRIVER_NODE_QEV3CTL;
 
-TEST_F(SimProcess, ProbeFindsNumberedAdaptersWithGaps)
+TEST(SimProcess, ProbeFindsNumberedAdaptersWithGaps)
 {
-    New("two-adapters");
-    ProcessResult r = Client({"probe", kNode, "info", kNode, "2"});
+    SimController sim = SimController::FromPreset("two-adapters");
+    SimRunResult run = sim.Client({"probe", kNode, "info", kNode, "2"});
+    const ProcessResult &r = run.run;
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> out = Lines(r.out);
+    std::vector<std::string> out = TraceLines(r.out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], "probe 0 2");
     EXPECT_EQ(out[1].rfind("info rc=0 type=5 port=0 device=0x0304", 0), 0u) << out[1];
     EXPECT_EQ(r.err, "");
 
     // One open for the whole probe, one line per ioctl, then the close.
-    std::vector<std::string> trace = Trace();
+    std::vector<std::string> trace = TraceLines(run.trace);
     ASSERT_EQ(trace.size(), 1u + 255u + 1u + 3u);
     EXPECT_EQ(trace[0], "open " + kNode);
     EXPECT_EQ(trace[1], "ioctl " + kNode + " IOC_INFO adapter=0 ok");
@@ -71,43 +68,46 @@ TEST_F(SimProcess, ProbeFindsNumberedAdaptersWithGaps)
     EXPECT_EQ(trace[256], "close " + kNode);
 }
 
-TEST_F(SimProcess, NodesTheStateLacksAreMissing)
+TEST(SimProcess, NodesTheStateLacksAreMissing)
 {
-    New("no-adapter");
-    ProcessResult r = Client({"probe", DRIVER_NODE_QEV3CTL, "probe", DRIVER_NODE_QEV2CTL_WD, "probe",
-                              DRIVER_NODE_QEV2CTL, "probe", DRIVER_NODE_KUVRACTL});
+    SimController sim = SimController::FromPreset("no-adapter");
+    SimRunResult run = sim.Client({"probe", DRIVER_NODE_QEV3CTL, "probe", DRIVER_NODE_QEV2CTL_WD, "probe",
+                                   DRIVER_NODE_QEV2CTL, "probe", DRIVER_NODE_KUVRACTL});
+    const ProcessResult &r = run.run;
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"probe", "probe 0", "probe open errno=ENOENT",
+    EXPECT_EQ(TraceLines(r.out), (std::vector<std::string>{"probe", "probe 0", "probe open errno=ENOENT",
                                                        "probe open errno=ENOENT"}));
-    std::vector<std::string> trace = Trace();
+    std::vector<std::string> trace = TraceLines(run.trace);
     EXPECT_EQ(trace.back(), std::string("open ") + DRIVER_NODE_KUVRACTL + " fail=ENOENT");
 }
 
-TEST_F(SimProcess, RefusalsReachTheProgramAsErrno)
+TEST(SimProcess, RefusalsReachTheProgramAsErrno)
 {
-    New("default");
+    SimController sim = SimController::FromPreset("default");
     char unknown[32];
     snprintf(unknown, sizeof unknown, "%u", 0xC05C4C12u);
-    ProcessResult r = Client({"info", kNode, "1", "raw", kNode, unknown, "00", "map", kNode, "0", "0x0777"});
+    SimRunResult run = sim.Client({"info", kNode, "1", "raw", kNode, unknown, "00", "map", kNode, "0", "0x0777"});
+    const ProcessResult &r = run.run;
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"info rc=-1 errno=ENODEV", "raw rc=-1 errno=ENOTTY",
+    EXPECT_EQ(TraceLines(r.out), (std::vector<std::string>{"info rc=-1 errno=ENODEV", "raw rc=-1 errno=ENOTTY",
                                                        "map rc=-1 errno=ENXIO"}));
-    std::vector<std::string> trace = Trace();
+    std::vector<std::string> trace = TraceLines(run.trace);
     EXPECT_EQ(trace[4], "ioctl " + kNode + " UNKNOWN request=0xc05c4c12 fail=ENOTTY");
 }
 
-TEST_F(SimProcess, BothRecordLayoutsReachTheFirmware)
+TEST(SimProcess, BothRecordLayoutsReachTheFirmware)
 {
-    New("default");
+    SimController sim = SimController::FromPreset("default");
     const std::string facts = "000000030000000000000000";
-    ProcessResult r = Client({"mpi", kNode, "0", facts, "reply=68", "layout=32", "mpi", kNode, "0", facts,
-                              "reply=68", "layout=64"});
+    SimRunResult run = sim.Client({"mpi", kNode, "0", facts, "reply=68", "layout=32", "mpi", kNode, "0", facts,
+                                   "reply=68", "layout=64"});
+    const ProcessResult &r = run.run;
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> out = Lines(r.out);
+    std::vector<std::string> out = TraceLines(r.out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].rfind("mpi rc=0 reply=00001103", 0), 0u) << out[0];
     EXPECT_EQ(out[0], out[1]);
-    std::vector<std::string> trace = Trace();
+    std::vector<std::string> trace = TraceLines(run.trace);
     ASSERT_EQ(trace.size(), 6u);
     EXPECT_EQ(trace[1], "ioctl " + kNode +
                             " MPI32 adapter=0 function=IOC_FACTS status=0x0000 loginfo=0x00000000 reply=68 out=0 in=0 "
@@ -117,40 +117,41 @@ TEST_F(SimProcess, BothRecordLayoutsReachTheFirmware)
                             "sense=0 ok");
 }
 
-TEST_F(SimProcess, ConfigRequestsAreTracedWithTheirKeyFields)
+TEST(SimProcess, ConfigRequestsAreTracedWithTheirKeyFields)
 {
-    New("default");
+    SimController sim = SimController::FromPreset("default");
     // RAID Volume page 0, header step of a get-next walk from 0xFFFF:
     // action, function, 16 zero bytes, the page header, the address.
     const std::string header = std::string("00000004") + std::string(32, '0') + "00000008" + "ffff0000";
-    ProcessResult r = Client({"mpi", kNode, "0", header, "reply=24", "layout=64"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> trace = Trace();
+    SimRunResult run = sim.Client({"mpi", kNode, "0", header, "reply=24", "layout=64"});
+    ASSERT_EQ(run.run.status, 0) << run.run.err;
+    std::vector<std::string> trace = TraceLines(run.trace);
     ASSERT_EQ(trace.size(), 3u);
     EXPECT_EQ(trace[1], "ioctl " + kNode +
                             " MPI64 adapter=0 function=CONFIG action=HEADER type=0x08 number=0 ext=0x00 "
                             "address=0x0000ffff status=0x0000 loginfo=0x00000000 reply=24 out=0 in=0 sense=0 ok");
 }
 
-TEST_F(SimProcess, ChangesPersistAcrossProcesses)
+TEST(SimProcess, ChangesPersistAcrossProcesses)
 {
-    New("empty");
+    SimController sim = SimController::FromPreset("empty");
     // RequestedBootDevice's first byte (BIOS page 2 offset 32), read,
     // incremented and written to NVRAM by one process, then the next.
-    ProcessResult first = Client({"bump", kNode, "0", "2", "2", "32"});
+    ProcessResult first = sim.Client({"bump", kNode, "0", "2", "2", "32"}).run;
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "bump rc=0 value=1\n");
-    ProcessResult second = Client({"bump", kNode, "0", "2", "2", "32"});
+    ProcessResult second = sim.Client({"bump", kNode, "0", "2", "2", "32"}).run;
     EXPECT_EQ(second.out, "bump rc=0 value=2\n");
-    EXPECT_EQ(State().adapters[0].bootNvram.primary.device[0], 2);
-    ProcessResult show = RunProcess({QEVSIM_BIN, "show", "--state", state_});
+    EXPECT_EQ(State(sim).adapters[0].bootNvram.primary.device[0], 2);
+    ProcessResult show = sim.Tool({"show"});
     EXPECT_EQ(show.status, 0);
     EXPECT_NE(show.out.find("\"device\": \"020000"), std::string::npos);
 }
 
-TEST_F(SimProcess, ConcurrentRunsTakeTurns)
+TEST(SimProcess, ConcurrentRunsTakeTurns)
 {
-    New("empty");
+    SimController sim = SimController::FromPreset("empty");
+    const std::string &state_ = sim.StatePath();
     // Each run opens a node first (taking the state), waits, then reads,
     // changes and writes the page: without turns, updates would be lost.
     std::string one = std::string(QEVSIM_BIN) + " exec --state " + state_ + " -- " + QEVSIM_CLIENT + " info " +
@@ -164,68 +165,62 @@ TEST_F(SimProcess, ConcurrentRunsTakeTurns)
     script += "wait";
     ProcessResult r = RunProcess({"/bin/sh", "-c", script});
     ASSERT_EQ(r.status, 0) << r.err;
-    qevsim::Model m = State();
+    qevsim::Model m = State(sim);
     EXPECT_EQ(m.adapters[0].bootNvram.primary.device[0], 6);
     EXPECT_EQ(m.clock, 6u);
 }
 
-TEST_F(SimProcess, ABrokenStateIsRefusedWithOneLine)
+TEST(SimProcess, ABrokenStateIsRefusedWithOneLine)
 {
-    WriteText(state_, "{ \"adapters\": [ { \"disks\": [ { \"slot\": \"x\" } ] } ] }\n");
-    ProcessResult viaTool = Client({"probe", kNode});
+    SimController sim =
+        SimController::FromStateText("{ \"adapters\": [ { \"disks\": [ { \"slot\": \"x\" } ] } ] }\n");
+    const std::string &state_ = sim.StatePath();
+    ProcessResult viaTool = sim.Client({"probe", kNode}).run;
     EXPECT_EQ(viaTool.status, 2);
     EXPECT_EQ(viaTool.err, "qevsim: " + state_ + ": adapters[0].disks[0].slot: \"x\" is not a number\n");
 
     // The preload library on its own: the node fails to open, one line says why.
-    WriteText(state_, "{ not json");
-    ProcessOptions options;
-    options.setEnv["QEVSIM_STATE"] = state_;
-    options.setEnv["LD_PRELOAD"] = QEVSIM_PRELOAD;
-    options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    ProcessResult direct = RunProcess({QEVSIM_CLIENT, "probe", kNode, "info", kNode, "0"}, options);
+    sim.WriteState("{ not json");
+    ProcessResult direct = RunProcess({QEVSIM_CLIENT, "probe", kNode, "info", kNode, "0"}, PreloadOnly(state_));
     EXPECT_EQ(direct.status, 0);
     EXPECT_EQ(direct.out, "probe open errno=EIO\ninfo open errno=EIO\n");
-    std::vector<std::string> err = Lines(direct.err);
+    std::vector<std::string> err = TraceLines(direct.err);
     ASSERT_EQ(err.size(), 1u) << direct.err;
     EXPECT_EQ(err[0].rfind("qevsim: " + state_ + ": not valid JSON", 0), 0u) << err[0];
 }
 
-TEST_F(SimProcess, WithoutAStateEverythingPassesThrough)
+TEST(SimProcess, WithoutAStateEverythingPassesThrough)
 {
-    ProcessOptions options;
-    options.unsetEnv.push_back("QEVSIM_STATE");
-    options.setEnv["LD_PRELOAD"] = QEVSIM_PRELOAD;
-    options.setEnv["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    ProcessResult r = RunProcess({QEVSIM_CLIENT, "probe", kNode}, options);
+    ProcessResult r = RunProcess({QEVSIM_CLIENT, "probe", kNode}, PreloadOnly(std::string()));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "probe open errno=ENOENT\n") << "this machine has no such node";
 }
 
-TEST_F(SimProcess, ExecPassesInputOutputAndStatusThrough)
+TEST(SimProcess, ExecPassesInputOutputAndStatusThrough)
 {
-    New("empty");
+    SimController sim = SimController::FromPreset("empty");
     ProcessOptions options;
     options.input = "YES\n";
-    ProcessResult r = Client({"read", "exit", "3"}, options);
+    ProcessResult r = sim.Client({"read", "exit", "3"}, options).run;
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "read YES\n");
 }
 
-TEST_F(SimProcess, HandWrittenTopologyNeedsOnlyAFewLines)
+TEST(SimProcess, HandWrittenTopologyNeedsOnlyAFewLines)
 {
-    NewFrom(R"({"adapters": [{"number": 4, "disks": 2}]})");
-    ProcessResult r = Client({"probe", kNode, "map", kNode, "4", "0x000a"});
+    SimController sim = SimController::FromJson(R"({"adapters": [{"number": 4, "disks": 2}]})");
+    ProcessResult r = sim.Client({"probe", kNode, "map", kNode, "4", "0x000a"}).run;
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> out = Lines(r.out);
+    std::vector<std::string> out = TraceLines(r.out);
     EXPECT_EQ(out[0], "probe 4");
     EXPECT_EQ(out[1].rfind("map rc=0 handle=0x000a bus=0x00000000", 0), 0u) << out[1];
 }
 
-TEST_F(SimProcess, PresetsAreListedAndAllLoad)
+TEST(SimProcess, PresetsAreListedAndAllLoad)
 {
     ProcessResult r = RunProcess({QEVSIM_BIN, "presets"});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> lines = Lines(r.out);
+    std::vector<std::string> lines = TraceLines(r.out);
     std::vector<std::string> names;
     for (const std::string &line : lines)
     {
@@ -237,25 +232,21 @@ TEST_F(SimProcess, PresetsAreListedAndAllLoad)
     }
     for (const std::string &name : names)
     {
-        New(name);
-        ProcessResult probe = Client({"probe", kNode});
+        ProcessResult probe = SimController::FromPreset(name).Client({"probe", kNode}).run;
         EXPECT_EQ(probe.status, 0) << name << ": " << probe.err;
     }
-    New("large");
-    qevsim::Model m = State();
+    qevsim::Model m = State(SimController::FromPreset("large"));
     ASSERT_EQ(m.adapters.size(), 1u);
     EXPECT_EQ(m.adapters[0].disks.size(), 96u);
     EXPECT_EQ(m.adapters[0].enclosures.size(), 4u);
 }
 
-TEST_F(SimProcess, AdvanceMovesOnlyTheClock)
+TEST(SimProcess, AdvanceMovesOnlyTheClock)
 {
-    New("default");
-    std::string before = ReadFile(state_);
-    ProcessResult r = RunProcess({QEVSIM_BIN, "advance", "90", "--state", state_});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(State().clock, 90u);
-    ProcessResult bad = RunProcess({QEVSIM_BIN, "advance", "-5", "--state", state_});
+    SimController sim = SimController::FromPreset("default");
+    sim.Advance(90);
+    EXPECT_EQ(State(sim).clock, 90u);
+    ProcessResult bad = sim.Tool({"advance", "-5"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("not a whole number of seconds"), std::string::npos) << bad.err;
 }

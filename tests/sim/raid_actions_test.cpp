@@ -1079,7 +1079,7 @@ TEST(SimRaidAction, UnknownActionsAndFirmwareWithoutRaid)
 
 #include <sstream>
 
-#include "process.h"
+#include "sim_run.h"
 
 namespace {
 
@@ -1102,18 +1102,11 @@ std::vector<uint8_t> ReplyOf(const std::string &line)
 
 TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
 {
-    std::string dir = MakeTempDir("qevsim-raid");
-    std::string state = dir + "/state.json", topology = dir + "/topology.json";
-    FILE *f = fopen(topology.c_str(), "wb");
-    ASSERT_TRUE(f);
-    fputs(R"({"adapters": [ {"rates": {"consistencyCheck": 1}, "disks": 3,
-        "volumes": [ {"handle": 320, "maxLba": 999, "members": ["1:0", "1:1"]} ] } ]})",
-          f);
-    fclose(f);
-    ASSERT_EQ(RunProcess({QEVSIM_BIN, "new", "--from", topology, "--state", state}).status, 0);
+    SimController sim = SimController::FromJson(R"({"adapters": [ {"rates": {"consistencyCheck": 1}, "disks": 3,
+        "volumes": [ {"handle": 320, "maxLba": 999, "members": ["1:0", "1:1"]} ] } ]})");
+    const std::string &state = sim.StatePath();
     auto client = [&](const std::vector<uint8_t> &message) {
-        ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", state, "--", QEVSIM_CLIENT, "mpi",
-                                      DRIVER_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"});
+        ProcessResult r = sim.Client({"mpi", DRIVER_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"}).run;
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.rfind("mpi rc=0", 0), 0u) << r.out;
         return qevsim::RecordOf<MPI2_RAID_ACTION_REPLY>(ReplyOf(r.out));
@@ -1121,8 +1114,7 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
 
     alignas(8) MPI2_RAID_ACTION_REPLY start = client(RaidActionMessage(MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2));
     EXPECT_EQ(start.IOCStatus, 0);
-    ProcessResult advance = RunProcess({QEVSIM_BIN, "advance", "750", "--state", state});
-    ASSERT_EQ(advance.status, 0) << advance.err;
+    sim.Advance(750);
 
     alignas(8) MPI2_RAID_ACTION_REPLY progress = client(RaidActionMessage(MPI2_RAID_ACTION_INDICATOR_STRUCT, 320, 0, 0));
     ASSERT_EQ(progress.IOCStatus, 0);
@@ -1158,17 +1150,14 @@ TEST(SimRaidProcess, ActionsAndTheClockPersistAcrossProcesses)
 // changed: its reports must agree with what the firmware did.
 TEST(SimRaidProcess, KeldruReportsProgressAndRebuilds)
 {
-    std::string dir = MakeTempDir("qevsim-raid-keldru");
-    std::string state = dir + "/state.json";
-    ASSERT_EQ(RunProcess({QEVSIM_BIN, "new", "default", "--state", state}).status, 0);
+    SimController sim = SimController::FromPreset("default");
     auto client = [&](const std::vector<uint8_t> &message) {
-        ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", state, "--", QEVSIM_CLIENT, "mpi",
-                                      DRIVER_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"});
+        ProcessResult r = sim.Client({"mpi", DRIVER_NODE_QEV3CTL, "0", qevsim::HexBytes(message), "reply=64"}).run;
         EXPECT_EQ(r.status, 0) << r.err;
         return qevsim::RecordOf<MPI2_RAID_ACTION_REPLY>(ReplyOf(r.out)).IOCStatus;
     };
     auto keldru = [&](const std::string &command) {
-        ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", state, "--", KELDRU_BIN, "0", command});
+        ProcessResult r = sim.Keldru({"0", command}).run;
         EXPECT_EQ(r.status, 0) << command << "\n" << r.out;
         return r.out;
     };
@@ -1176,7 +1165,7 @@ TEST(SimRaidProcess, KeldruReportsProgressAndRebuilds)
     // The default volume (320) is checked at the default rate; a quarter
     // of its 1,951,171,875 blocks takes 1861 seconds.
     EXPECT_EQ(client(RaidActionMessage(MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2)), 0);
-    ASSERT_EQ(RunProcess({QEVSIM_BIN, "advance", "1861", "--state", state}).status, 0);
+    sim.Advance(1861);
     std::string status = keldru("STATUS");
     EXPECT_NE(status.find("  Current operation                       : Consistency Check\n"), std::string::npos)
         << status;
@@ -1194,7 +1183,7 @@ TEST(SimRaidProcess, KeldruReportsProgressAndRebuilds)
     EXPECT_NE(display.find("Status of volume                        : Degraded (DGD)"), std::string::npos) << display;
     EXPECT_NE(display.find("Rebuilding (RBLD)"), std::string::npos) << display;
 
-    ASSERT_EQ(RunProcess({QEVSIM_BIN, "advance", "7444", "--state", state}).status, 0);
+    sim.Advance(7444);
     status = keldru("STATUS");
     EXPECT_NE(status.find("  Current operation                       : None\n"), std::string::npos) << status;
     EXPECT_NE(status.find("  Volume state                            : Optimal\n"), std::string::npos) << status;

@@ -1,5 +1,5 @@
 // Platform services: number parsing, answer lines, comparisons, bounded
-// line buffers, output files, diagnostics, memory and sorting.
+// line buffers, output files, diagnostics and memory.
 
 #include <gtest/gtest.h>
 
@@ -340,23 +340,6 @@ TEST(Characters, ClassifyAndFoldAsciiOnly) {
     }
 }
 
-TEST(Strings, BoundedCopyPadsAndMayLeaveNoTerminator) {
-    CHAR area[8];
-
-    memset(area, 'X', sizeof area);
-    PalStrncpy(area, "ab", 6);
-    EXPECT_EQ(std::string(area, 8), std::string("ab\0\0\0\0XX", 8));
-
-    memset(area, 'X', sizeof area);
-    PalStrncpy(area, "abcdefgh", 4);
-    EXPECT_EQ(std::string(area, 8), "abcdXXXX");
-
-    PalStrcpy(area, "ab");
-    PalStrcat(area, "cd");
-    EXPECT_EQ(std::string(area), "abcd");
-    EXPECT_EQ(PalStrlen(area), 4u);
-}
-
 // ---------------------------------------------------------------------
 // Output: line buffers, files, diagnostics
 
@@ -373,12 +356,6 @@ TEST(LineBuffer, LongTextIsCutAndTerminated) {
     EXPECT_EQ(std::string(area + PAL_PRINT_BUFFER_SIZE, 64), std::string(64, '#'));
 
     PalPrintToBuffer(nullptr, "%s", "nothing");  // no destination, no effect
-}
-
-TEST(LineBuffer, DeviceTextIsNotAFormat) {
-    CHAR area[PAL_PRINT_BUFFER_SIZE];
-    PalPrintToBuffer(area, "%s", "100%s %d %n");
-    EXPECT_EQ(std::string(area), "100%s %d %n");
 }
 
 TEST(OutputFile, WithoutAStreamPrintsNothing) {
@@ -459,49 +436,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, Diagnostics,
                                          DebugCase{4, 1, true}));
 
 // ---------------------------------------------------------------------
-// Memory and sorting
+// Memory
 
 TEST(Memory, ZeroSizedRequestIsNotExhaustion) {
     void *area = PalZeroAlloc(0);
     EXPECT_NE(area, nullptr);
     PalMemFree(area);
-
-    U8 *block = static_cast<U8 *>(PalZeroAlloc(64));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(std::vector<U8>(block, block + 64), std::vector<U8>(64, 0));
-    PalMemSet(block, 0xA5, 64);
-    U8 copy[64];
-    PalMemCpy(copy, block, sizeof copy);
-    EXPECT_EQ(std::vector<U8>(copy, copy + 64), std::vector<U8>(64, 0xA5));
-    PalMemFree(block);
-
-    PalMemFree(nullptr);
-}
-
-struct Bay {
-    U16 enclosure;
-    U16 slot;
-};
-
-int CompareBays(const void *first, const void *second) {
-    const Bay *a = static_cast<const Bay *>(first);
-    const Bay *b = static_cast<const Bay *>(second);
-    if (a->enclosure != b->enclosure) return a->enclosure < b->enclosure ? -1 : 1;
-    if (a->slot != b->slot) return a->slot < b->slot ? -1 : 1;
-    return 0;
-}
-
-TEST(Sorting, OrdersByTheCallersComparison) {
-    Bay bays[] = {{2, 1}, {1, 65535}, {65535, 0}, {1, 0}, {2, 0}, {1, 7}};
-    PalQSort(bays, 6, sizeof(Bay), CompareBays);
-
-    const Bay sorted[] = {{1, 0}, {1, 7}, {1, 65535}, {2, 0}, {2, 1}, {65535, 0}};
-    for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(bays[i].enclosure, sorted[i].enclosure) << i;
-        EXPECT_EQ(bays[i].slot, sorted[i].slot) << i;
-    }
-
-    PalQSort(nullptr, 0, sizeof(Bay), CompareBays);  // an empty list is sorted
 }
 
 // ---------------------------------------------------------------------

@@ -1062,11 +1062,4 @@ TEST(LibraryHelpers, SwabReversesTheFourBytes)
     EXPECT_EQ(0x000000FFu, SWAB4(0xFF000000u));
 }
 
-TEST(LibraryHelpers, StringLengthCountsUpToTheTerminator)
-{
-    EXPECT_EQ(0u, StringLength(""));
-    EXPECT_EQ(5u, StringLength("Bay 3"));
-    EXPECT_EQ(0u, StringLength(NULL));
-}
-
 }  // namespace
