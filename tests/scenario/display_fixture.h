@@ -236,8 +236,15 @@ inline void ExpectReport(const ReportCase &c)
     if (!c.traced.empty())
     {
         size_t times = 0;
-        for (const std::string &line : TraceLines(r.trace, "ioctl "))
+        for (std::string line : TraceLines(r.trace, "ioctl "))
         {
+            // A case names a request by its fields and status, whatever
+            // data it carried.
+            size_t data = line.find(" data=");
+            if (data != std::string::npos)
+            {
+                line.erase(data, line.find(' ', data + 1) - data);
+            }
             times += line.find(c.traced) != std::string::npos;
         }
         EXPECT_EQ(times, c.times) << c.traced;
