@@ -73,6 +73,12 @@ TEST(CreateRefusals, LibraryExplainsEachRefusal)
           { "Cannot use a drive with the same or alternate path in volume creation. Drive specified at "
             "Encl:Slot <1:0> is either same or alternate path to another drive specified as part of volume "
             "creation." } },
+        { "RAID1 larger than its disks", R"("disks": 2)", { "raid1", "1000000", "1:0", "1:1" },
+          { "One or more drives do not have the capacity to hold the size of volume requested. The maximum "
+            "volume size that can be created is 952720 MB." } },
+        { "RAID0 larger than its disks", R"("disks": 2)", { "raid0", "2000000", "1:0", "1:1" },
+          { "One or more drives do not have the capacity to hold the size of volume requested. The maximum "
+            "volume size that can be created is 1905441 MB." } },
     };
     for (const RefusalCase &c : cases)
     {
@@ -106,6 +112,27 @@ TEST(CreateRefusals, DefaultLimitsWhenIocPage6CannotBeRead)
                                                   "22"));
     EXPECT_EQ(r.run.status, 1);
     EXPECT_EQ(ChangingRequests(r.trace), std::vector<std::string>());
+}
+
+// The firmware refuses a request that passed every check of keldru's: its
+// IOC status (without the log-information flag) and log information are
+// what CREATE can tell, and the controller keeps no volume.
+TEST(CreateRefusals, FirmwareRefusesTheCreation)
+{
+    SimController sim = SimController::FromJson(Topology(R"("disks": 2)", R"([
+        {"kind": "RAID_ACTION", "action": 2, "iocStatus": "0x8004", "logInfo": "0x0e020010"}])"));
+    SimRunResult r = sim.Keldru(Args({ "raid1", "max", "1:0", "1:1", "noprompt" }));
+    EXPECT_EQ(r.run.out, Banner() + RefusalReport({}, "4", "e020010"));
+    EXPECT_EQ(r.run.status, 1);
+    std::vector<std::string> sent = ChangingRequests(r.trace);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find(" action=0x02 "), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find(" fault=0"), std::string::npos) << sent[0];
+
+    SimRunResult display = sim.Keldru({ "0", "display" });
+    EXPECT_EQ(SectionOf(display.run.out, "IR Volume information"), "");
+    EXPECT_EQ(sim.Keldru({ "0", "status" }).run.out,
+              Banner() + "KELDRU: there are no IR volumes on the controller!\n" + Completed("STATUS"));
 }
 
 }  // namespace
