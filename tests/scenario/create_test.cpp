@@ -1,7 +1,7 @@
 // CREATE's own side, run against simulated controllers: the confirmation
 // dialogue driven through standard input, the argument and count checks,
-// and the usage text. Nothing here may reach the controller with a RAID
-// action or a page write.
+// and the usage text. Only a run that goes through with the creation may
+// reach the controller with a RAID action or a page write.
 #include "create_fixture.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +62,12 @@ TEST(CreateDialogue, SizeOtherThanMaxAsksOnceMore)
     {
         const char *input;
         std::string tail;
+        int status;
     } cases[] = {
-        { "yes\nno\nno\n", kNotMax + kYesAbort },
-        { "yes\nno\n", kNotMax + kYesAbort },
+        { "yes\nno\nno\n", kNotMax + kYesAbort + Failed("CREATE"), 1 },
+        { "yes\nno\n", kNotMax + kYesAbort + Failed("CREATE"), 1 },
+        { "yes\nno\nYeS\n",
+          kNotMax + kPleaseWait + "KELDRU: Volume created successfully.\n" + Completed("CREATE"), 0 },
     };
     for (const auto &c : cases)
     {
@@ -72,9 +75,9 @@ TEST(CreateDialogue, SizeOtherThanMaxAsksOnceMore)
         ProcessOptions options;
         options.input = c.input;
         SimRunResult r = sim.Keldru(Args({ "raid1", "1000", "1:0", "1:1" }), options);
-        EXPECT_EQ(r.run.out, Banner() + kWarning + kProceed + kLastChance + c.tail + Failed("CREATE")) << c.input;
-        EXPECT_EQ(r.run.status, 1);
-        EXPECT_EQ(ChangingRequests(r.trace), std::vector<std::string>()) << c.input;
+        EXPECT_EQ(r.run.out, Banner() + kWarning + kProceed + kLastChance + c.tail) << c.input;
+        EXPECT_EQ(r.run.status, c.status) << c.input;
+        EXPECT_EQ(ChangingRequests(r.trace).size(), c.status == 0 ? 1u : 0u) << c.input;
     }
 }
 
