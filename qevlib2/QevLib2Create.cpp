@@ -173,6 +173,12 @@ static BOOLEAN EndsCreation(ZAM_STATUS Status, BOOLEAN CommitAction)
     return (CommitAction || Status == ZAM_STATUS_BUFFER_FULL) ? TRUE : FALSE;
 }
 
+/* The sub-status of code 12: a size in whole MB, kept to 32 bits. */
+static U32 SizeInMb(ZAM_UINT64 Size)
+{
+    return (U32)((Size >> QEVLIB2_MIB_SHIFT) & QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK);
+}
+
 /* A failure of a step that records nothing of its own (a size that cannot
  * be had) counts as a refusal. */
 static ZAM_STATUS SizeRule(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -198,7 +204,7 @@ static ZAM_STATUS SizeRule(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
             DoDiskCoercion(PtrLibraryExtension, diskSize, &coerced);
             CalculateVolumeSize(PtrLibraryExtension, PtrRequest, coerced, &largest);
             return AddRaidCommandStatus(ptrRecord, QevLib2RCSMaxCapacityOutOfRange,
-                                        (U32)((largest >> QEVLIB2_MIB_SHIFT) & QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK));
+                                        SizeInMb(largest));
         }
         return ZAM_STATUS_SUCCESS;
     }
@@ -221,11 +227,11 @@ static ZAM_STATUS SizeRule(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     ZAM_STATUS result = ZAM_STATUS_SUCCESS;
     if (requested > primary)
         result = AddRaidCommandStatus(ptrRecord, QevLib2RCSMaxCapacityOutOfRange,
-                                      (U32)((primary >> QEVLIB2_MIB_SHIFT) & QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK));
+                                      SizeInMb(primary));
     if (requested > secondary)
     {
         status = AddRaidCommandStatus(ptrRecord, QevLib2RCSMaxCapacityOutOfRange,
-                                      (U32)((secondary >> QEVLIB2_MIB_SHIFT) & QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK));
+                                      SizeInMb(secondary));
         if (result != ZAM_STATUS_BUFFER_FULL)
             result = status;
     }
