@@ -897,6 +897,7 @@ typedef enum _QEVLIB2_RAID_COMSTATUS_VAL : U32
 #define QEVLIB2_RCS_SUB_IDF_BUS_MASK                      0x0000FF00u
 #define QEVLIB2_RCS_SUB_IDF_BUS_SHIFT                     8
 #define QEVLIB2_RCS_SUB_IDF_TARGET_MASK                   0x000000FFu
+#define QEVLIB2_RCS_SUB_IDF_TARGET_SHIFT                  0
 
 #define QEVLIB2_RCS_SUB_IDF_CODE_NON_DISK_DEVICE          0x01000000u
 #define QEVLIB2_RCS_SUB_IDF_CODE_NON_512_BLOCK_SIZE       0x02000000u
@@ -922,12 +923,22 @@ typedef enum _QEVLIB2_RAID_COMSTATUS_VAL : U32
 #define QEVLIB2_RCS_SUB_MPD_ENCLHANDLE_MASK               0xFFFF0000u
 #define QEVLIB2_RCS_SUB_MPD_ENCLHANDLE_SHIFT              16
 #define QEVLIB2_RCS_SUB_MPD_SLOT_MASK                     0x0000FFFFu
+#define QEVLIB2_RCS_SUB_MPD_SLOT_SHIFT                    0
+
+/* Sub-status of codes 9 and 10 (not recorded by any check): the required
+ * size and the primary partition's size, in bytes. */
+#define QEVLIB2_RCS_SUB_STS_REQUIRED_SIZE_MASK            0xFFFFFFFFu
+#define QEVLIB2_RCS_SUB_PPTB_MAX_PARTITION_MASK           0xFFFFFFFFu
 
 /* Sub-status of code 11. */
+#define QEVLIB2_RCS_SUB_MIP_CODE_MUST_SYNCHRONIZE         1u
 #define QEVLIB2_RCS_SUB_MIP_CODE_MUST_USE_RAID1           2u
 
 /* Sub-status of code 12: the size in MB. */
 #define QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK            0xFFFFFFFFu
+
+/* Sub-status of code 17: the space a hot spare must offer, in bytes. */
+#define QEVLIB2_RCS_SUB_HSTS_REQUIRED_SIZE_MASK           0xFFFFFFFFu
 
 #define QEVLIB2_MAX_STATUS_ENTRIES  8
 

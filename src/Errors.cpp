@@ -55,10 +55,6 @@ static const CHAR MSG_RCS_MIGRATE_MUST_USE_RAID1[] =
     "Cannot migrate data. Migration can be done only for RAID 1 (IM) volume type";
 static const CHAR MSG_RCS_EMPTY[] = "";
 
-/* Sub-status 1 of code 11, beside the library's
- * QEVLIB2_RCS_SUB_MIP_CODE_MUST_USE_RAID1 (2); no check records it. */
-#define MIP_CODE_MUST_SYNCHRONIZE 1u
-
 /* The single-reason sentences of code 26. */
 static const CHAR MSG_INCOMPAT_4K_SECTOR[] =
     "Drives specified cannot be used as RAID members as they are a mix of different sector sizes";
@@ -112,7 +108,7 @@ static const CHAR *InvalidDiskExplanation(U32 refusalCode)
 const CHAR *getInvalidDiskFoundError(U32 SubStatus)
 {
     U32 bus = (SubStatus & QEVLIB2_RCS_SUB_IDF_BUS_MASK) >> QEVLIB2_RCS_SUB_IDF_BUS_SHIFT;
-    U32 target = SubStatus & QEVLIB2_RCS_SUB_IDF_TARGET_MASK;
+    U32 target = (SubStatus & QEVLIB2_RCS_SUB_IDF_TARGET_MASK) >> QEVLIB2_RCS_SUB_IDF_TARGET_SHIFT;
     PalPrintToBuffer(gErrorDescription, "Invalid drive specified at Bus:%u Target:%u. %s", bus, target,
                      InvalidDiskExplanation(SubStatus & QEVLIB2_RCS_SUB_IDF_CODE_MASK));
     return gErrorDescription;
@@ -126,7 +122,7 @@ static U32 EnclosureOf(U32 SubStatus)
 
 static U32 SlotOf(U32 SubStatus)
 {
-    return SubStatus & QEVLIB2_RCS_SUB_MPD_SLOT_MASK;
+    return (SubStatus & QEVLIB2_RCS_SUB_MPD_SLOT_MASK) >> QEVLIB2_RCS_SUB_MPD_SLOT_SHIFT;
 }
 
 const CHAR *getMultiPortedDriveUnsupportedError(U32 SubStatus)
@@ -149,7 +145,7 @@ const CHAR *getMigrationSecondaryTooSmallError(U32 SubStatus)
     PalPrintToBuffer(gErrorDescription,
                      "The size of secondary drive is smaller than the primary. The minimum required size is %u "
                      "Bytes.",
-                     SubStatus);
+                     SubStatus & QEVLIB2_RCS_SUB_STS_REQUIRED_SIZE_MASK);
     return gErrorDescription;
 }
 
@@ -158,7 +154,7 @@ const CHAR *getMigrationPrimaryPartitionTooBigError(U32 SubStatus)
     PalPrintToBuffer(gErrorDescription,
                      "The size of primary partition in the primary drive is %u Bytes and is less than requested "
                      "volume size.",
-                     SubStatus);
+                     SubStatus & QEVLIB2_RCS_SUB_PPTB_MAX_PARTITION_MASK);
     return gErrorDescription;
 }
 
@@ -166,7 +162,7 @@ const CHAR *getMigrationInvalidParameterError(U32 SubStatus)
 {
     switch (SubStatus)
     {
-    case MIP_CODE_MUST_SYNCHRONIZE:                 return MSG_RCS_MIGRATE_MUST_SYNCHRONIZE;
+    case QEVLIB2_RCS_SUB_MIP_CODE_MUST_SYNCHRONIZE: return MSG_RCS_MIGRATE_MUST_SYNCHRONIZE;
     case QEVLIB2_RCS_SUB_MIP_CODE_MUST_USE_RAID1:   return MSG_RCS_MIGRATE_MUST_USE_RAID1;
     default:                                        return MSG_RCS_EMPTY;
     }
@@ -186,7 +182,7 @@ const CHAR *getQevLibRCSHSTooSmallError(U32 SubStatus)
     PalPrintToBuffer(gErrorDescription,
                      "Cannot add HotSpare as the size of the drive is smaller than the size of exising volumes. "
                      "The minimum required HotSpare drive size is %llu Bytes.",
-                     (unsigned long long)SubStatus);
+                     (unsigned long long)(SubStatus & QEVLIB2_RCS_SUB_HSTS_REQUIRED_SIZE_MASK));
     return gErrorDescription;
 }
 

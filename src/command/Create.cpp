@@ -21,8 +21,6 @@
 #define VOLUME_NAME_SIZE      16
 /* The first argument after the size: the disks start here. */
 #define FIRST_DISK_ARGUMENT   5
-/* The low 5 bits of the first inquiry byte: the peripheral device type. */
-#define PERIPHERAL_TYPE_MASK  0x1F
 
 static const CHAR createWarning0Msg[] = "You are about to create an IR volume. \n\n";
 static const CHAR createmaxWarning0Msg[] =
@@ -185,7 +183,7 @@ static U32 ResolveDisks(CONTROLLER_INFO *PtrControllerInfo, CHAR **Argv, U32 dis
             PalPrintToConsole(MSG_ERR_CREATE_0012, PROGRAM_NAME_ERR, argument);
             return FAILURE;
         }
-        U8 peripheralType = device->DriverDeviceInfo.inquiryData.AsBytes[0] & PERIPHERAL_TYPE_MASK;
+        U8 peripheralType = device->DriverDeviceInfo.inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
         if (peripheralType == Qevlib2DeviceTypeSMRDisk)
         {
             PalPrintToConsole(MSG_ERR_CREATE_0013, PROGRAM_NAME_ERR, argument);
