@@ -7,6 +7,7 @@
 #include "GetCfg.h"
 #include "GetStatus.h"
 #include "Help.h"
+#include "Locate.h"
 #include "ctlrinfo.h"
 #include "list.h"
 #include "keldru_errmessages.h"
@@ -27,6 +28,7 @@ static const CmndProcTable ValidCmnds[] =
 {
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
+    { "LOCATE",  CmndLocate },
     { 0, 0 }
 };
 
