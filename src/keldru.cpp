@@ -8,6 +8,7 @@
 #include "GetStatus.h"
 #include "Help.h"
 #include "Locate.h"
+#include "Logir.h"
 #include "ctlrinfo.h"
 #include "list.h"
 #include "keldru_errmessages.h"
@@ -28,6 +29,7 @@ static const CmndProcTable ValidCmnds[] =
 {
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
+    { "LOGIR",   CmndLogIR },
     { "LOCATE",  CmndLocate },
     { 0, 0 }
 };
