@@ -4,6 +4,7 @@
  */
 #include "keldru.h"
 
+#include "Create.h"
 #include "GetCfg.h"
 #include "GetStatus.h"
 #include "Help.h"
@@ -29,6 +30,7 @@ static const CmndProcTable ValidCmnds[] =
 {
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
+    { "CREATE",  CmndCreate },
     { "LOGIR",   CmndLogIR },
     { "LOCATE",  CmndLocate },
     { 0, 0 }
