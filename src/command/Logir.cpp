@@ -8,6 +8,7 @@
 
 #include <time.h>
 
+#include "Confirm.h"
 #include "QevLib2.h"
 #include "ctlrinfo.h"
 #include "keldru.h"
@@ -30,6 +31,11 @@ static const CHAR usageLogir[] =
     "          filename is specified, default of logir.log is used.\n"
     "      where noprompt is an optional argument that eliminates\n"
     "          warnings and prompts\n";
+
+/* The clear warning, asked through the shared dialogue. */
+static const CHAR createWarning0Msg[] =
+    "WARNING: Proceeding with this operation will erase all log information \n"
+    "         stored in the controller. Are you sure you want to proceed (YES/NO)? ";
 
 static const CHAR logFileRule[] = "=============================================\n";
 
@@ -200,48 +206,13 @@ static void LowerCaseInPlace(CHAR *Text)
     }
 }
 
-U32 CmndLogIR(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 CommandFlags)
+/* The upload into the named file, used as typed, of any length. */
+static U32 UploadToFile(CONTROLLER_INFO *PtrControllerInfo, const CHAR *FileName)
 {
-    (void)CommandFlags;
-
-    if (Argc < 4 || Argc > 6)
-    {
-        PalPrintToConsole(MSG_ERR_LOGIR_0001, PROGRAM_NAME_ERR);
-        PrintUsageLogIR();
-        return FAILURE;
-    }
-
-    CHAR *action = Argv[3];
-    LowerCaseInPlace(action);
-    BOOLEAN upload = PalStrcmp(action, "upload");
-    if (!PalIsAlpha(action[0]) || !upload)
-    {
-        PalPrintToConsole(MSG_ERR_LOGIR_0002, PROGRAM_NAME_ERR, action);
-        PrintUsageLogIR();
-        return FAILURE;
-    }
-
-    /* A word that begins with a letter is taken in lower case; each
-     * "noprompt" shortens the words that count. */
-    U32 argc = Argc;
-    for (U32 i = 4; i < argc; i++)
-    {
-        if (PalIsAlpha(Argv[i][0]))
-        {
-            LowerCaseInPlace(Argv[i]);
-            if (PalStrcmp(Argv[i], "noprompt"))
-            {
-                argc--;
-            }
-        }
-    }
-
-    /* The name is used as typed, of any length. */
-    const CHAR *fileName = (argc == 5) ? Argv[4] : LOGIR_DEFAULT_FILE_NAME;
-    PAL_FILE *file = PalFileOpen(fileName, "w", 0);
+    PAL_FILE *file = PalFileOpen(FileName, "w", 0);
     if (file == 0)
     {
-        PalPrintToConsole(MSG_ERR_LOGIR_0003, fileName);
+        PalPrintToConsole(MSG_ERR_LOGIR_0003, FileName);
         return FAILURE;
     }
 
@@ -256,9 +227,69 @@ U32 CmndLogIR(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Com
     {
         PalPrintToConsole(MSG_ERR_LOGIR_0004, PROGRAM_NAME_ERR);
         PalPrintToConsole(MSG_ERR_LOGIR_0005, PROGRAM_NAME_ERR);
+    }
+    return result;
+}
+
+/* The clear, after the warning unless noprompt was given. */
+static U32 ClearLog(CONTROLLER_INFO *PtrControllerInfo, BOOLEAN NoPrompt)
+{
+    if (!NoPrompt && !ConfirmProceed(createWarning0Msg))
+    {
+        return FAILURE;
+    }
+    if (EraseIRLog(PtrControllerInfo) != SUCCESS)
+    {
+        PalPrintToConsole(MSG_ERR_LOGIR_0006, PROGRAM_NAME_ERR);
+        PalPrintToConsole(MSG_ERR_LOGIR_0005, PROGRAM_NAME_ERR);
+        return FAILURE;
+    }
+    return SUCCESS;
+}
+
+U32 CmndLogIR(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 CommandFlags)
+{
+    (void)CommandFlags;
+
+    if (Argc < 4 || Argc > 6)
+    {
+        PalPrintToConsole(MSG_ERR_LOGIR_0001, PROGRAM_NAME_ERR);
+        PrintUsageLogIR();
         return FAILURE;
     }
 
-    PalPrintToConsole(MSG_INFO_LOGIR_0001, PROGRAM_NAME_ERR);
-    return SUCCESS;
+    CHAR *action = Argv[3];
+    LowerCaseInPlace(action);
+    BOOLEAN upload = PalStrcmp(action, "upload");
+    if (!PalIsAlpha(action[0]) || (!upload && !PalStrcmp(action, "clear")))
+    {
+        PalPrintToConsole(MSG_ERR_LOGIR_0002, PROGRAM_NAME_ERR, action);
+        PrintUsageLogIR();
+        return FAILURE;
+    }
+
+    /* A word that begins with a letter is taken in lower case; each
+     * "noprompt" shortens the words that count. */
+    U32 argc = Argc;
+    BOOLEAN noPrompt = FALSE;
+    for (U32 i = 4; i < argc; i++)
+    {
+        if (PalIsAlpha(Argv[i][0]))
+        {
+            LowerCaseInPlace(Argv[i]);
+            if (PalStrcmp(Argv[i], "noprompt"))
+            {
+                noPrompt = TRUE;
+                argc--;
+            }
+        }
+    }
+
+    U32 result = upload ? UploadToFile(PtrControllerInfo, (argc == 5) ? Argv[4] : LOGIR_DEFAULT_FILE_NAME)
+                        : ClearLog(PtrControllerInfo, noPrompt);
+    if (result == SUCCESS)
+    {
+        PalPrintToConsole(MSG_INFO_LOGIR_0001, PROGRAM_NAME_ERR);
+    }
+    return result;
 }

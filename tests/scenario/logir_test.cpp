@@ -152,6 +152,88 @@ TEST_F(Logir, FileNames)
     EXPECT_FALSE(Exists(dir + "/a")) << "an extra word is not a file name";
 }
 
+const std::string kClearWarning =
+    "WARNING: Proceeding with this operation will erase all log information \n"
+    "         stored in the controller. Are you sure you want to proceed (YES/NO)? ";
+const std::string kClearFailed = "KELDRU: Error clearing IR Log entries!\n"
+                                 "KELDRU: LogIR command failed.\n";
+
+// The bytes a Log page 0 request of the given action carried: its "in="
+// for a read, "out=" for a write.
+std::vector<std::string> LogPageBytes(const SimRunResult &r, const std::string &action, const std::string &field)
+{
+    std::vector<std::string> sizes;
+    for (const std::string &line : TraceLines(r.trace, "ioctl /dev/qev3ctl"))
+    {
+        if (line.find("action=" + action + " type=0x0f number=0 ext=0x14 ") != std::string::npos)
+        {
+            size_t at = line.find(" " + field + "=");
+            sizes.push_back(line.substr(at + 1, line.find(' ', at + 1) - at - 1));
+        }
+    }
+    return sizes;
+}
+
+// Clear asks once; only YES, in any case, clears. The page is written
+// back with exactly the bytes read, and the next upload finds no entry.
+TEST_F(Logir, ClearAsksOnce)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string input;
+        std::string output;   // after the banner
+        bool cleared;
+    };
+    const std::string aborted = "KELDRU: you must answer \"YES\" or \"yes\" to proceed; operation aborted!\n";
+    for (const Case &c : {
+             Case{ { "clear" }, "no\n", kClearWarning + aborted + Failed("LOGIR"), false },
+             Case{ { "clear" }, "", kClearWarning + aborted + Failed("LOGIR"), false },
+             Case{ { "clear" }, "yes\nyes\n", kClearWarning + kSuccess + Completed("LOGIR"), true },
+             Case{ { "CLEAR", "NoPrompt" }, "no\n", kSuccess + Completed("LOGIR"), true },
+             Case{ { "clear", "x", "noprompt" }, "no\n", kSuccess + Completed("LOGIR"), true },
+         })
+    {
+        sim = SimController::FromJson(kTwoEntries);
+        SimRunResult r = Run(c.args, c.input);
+        EXPECT_EQ(r.run.out, Banner() + c.output) << c.args.size() << " words, input \"" << c.input << "\"";
+        EXPECT_EQ(r.run.status, c.cleared ? 0 : 1);
+        if (c.cleared)
+        {
+            EXPECT_EQ(LogPageBytes(r, "READ_CURRENT", "in"), std::vector<std::string>{ "in=116" });
+            EXPECT_EQ(LogPageBytes(r, "WRITE_CURRENT", "out"), std::vector<std::string>{ "out=116" });
+        }
+        else
+        {
+            EXPECT_EQ(LogPageBytes(r, "HEADER", "reply").size(), 0u) << "nothing read before the answer";
+        }
+        Run({ "upload" });
+        EXPECT_EQ(File("logir.log"), LogFile(c.cleared ? 0 : 2, 3, c.cleared ? "" : kTwoEntriesDump));
+    }
+}
+
+// A clear that fails leaves the log as it was.
+TEST_F(Logir, FailedClearKeepsTheLog)
+{
+    for (const char *rule : {
+             R"({"kind": "CONFIG", "extType": 20, "action": "WRITE_CURRENT", "iocStatus": "0x0020"})",
+             R"({"kind": "CONFIG", "extType": 20, "action": "READ_CURRENT", "iocStatus": "0x0022"})",
+             R"({"kind": "CONFIG", "extType": 20, "action": "HEADER",
+                 "set": [{"buffer": "reply", "offset": 4, "size": 2, "value": 4}]})",
+         })
+    {
+        sim = SimController::FromJson(kTwoEntries);
+        ProcessResult add = RunProcess({ QEVSIM_BIN, "fault", "add", rule, "--state", sim.StatePath() });
+        ASSERT_EQ(add.status, 0) << add.err;
+        SimRunResult r = Run({ "clear", "noprompt" });
+        EXPECT_EQ(r.run.out, Banner() + kClearFailed + Failed("LOGIR")) << rule;
+        EXPECT_EQ(r.run.status, 1);
+        RunProcess({ QEVSIM_BIN, "fault", "clear", "--state", sim.StatePath() });
+        Run({ "upload" });
+        EXPECT_EQ(File("logir.log"), LogFile(2, 3, kTwoEntriesDump)) << rule;
+    }
+}
+
 TEST(LogirEmpty, UploadOfAnEmptyLog)
 {
     SimController sim = SimController::FromPreset("default");
