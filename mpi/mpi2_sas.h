@@ -103,8 +103,8 @@ MPI2_ASSERT_OFFSET(MPI2_SATA_PASSTHROUGH_REPLY, TransferCount, 44);
 #define MPI2_SEP_REQ_FLAGS_DEVHANDLE_ADDRESS        (0x00)
 #define MPI2_SEP_REQ_FLAGS_ENCLOSURE_SLOT_ADDRESS   (0x01)
 
-/* SlotStatus request bits of a write. A read reports the slot's status,
- * not the requests last written. */
+/* SlotStatus request bits of a write. A read reports the slot's status;
+ * the identify request shows there while the locate indicator is on. */
 #define MPI2_SEP_REQ_SLOTSTATUS_IDENTIFY_REQUEST    (0x00020000)
 
 #pragma pack(push, 1)

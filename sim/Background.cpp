@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "EventLog.h"
 #include "mpi2_cnfg.h"
 
 namespace qevsim {
@@ -183,6 +184,9 @@ void AdvanceClock(Model *model, uint64_t seconds)
     model->clock += seconds;
     for (Adapter &adapter : model->adapters)
     {
+        // The operations that end here complete, and the IR event log
+        // records them with what their completion changed.
+        RaidEventRecorder events(&adapter);
         for (Volume &volume : adapter.volumes)
         {
             BackgroundOperation &op = volume.operation;
@@ -197,6 +201,7 @@ void AdvanceClock(Model *model, uint64_t seconds)
                 Complete(&adapter, &volume);
             }
         }
+        events.Record(model->clock, OperationEnd::Completed);
     }
 }
 

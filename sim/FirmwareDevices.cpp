@@ -512,8 +512,12 @@ bool HandleSep(Model &, Adapter &adapter, const MpiRequest &request, MpiReply *r
     }
     else if (sep.Action == MPI2_SEP_REQ_ACTION_READ_STATUS)
     {
-        // A read reports the slot's status, not the requests last written.
-        out.SlotStatus = 0;
+        // A read reports the slot's status, not the requests last written,
+        // except that the identify request shows while the slot's locate
+        // indicator is on, as SES processors report the identify state.
+        auto kept = enc->slotStatus.find(slot);
+        uint32_t stored = kept != enc->slotStatus.end() ? kept->second : 0;
+        out.SlotStatus = stored & MPI2_SEP_REQ_SLOTSTATUS_IDENTIFY_REQUEST;
     }
     else
     {

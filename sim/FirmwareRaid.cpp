@@ -13,6 +13,7 @@
 #include <set>
 
 #include "Background.h"
+#include "EventLog.h"
 #include "FirmwareParts.h"
 #include "MessageFields.h"
 #include "mpi2.h"
@@ -154,8 +155,8 @@ class RaidActions
 {
 public:
     RaidActions(Model &model, Adapter &adapter, const MPI2_RAID_ACTION_REQUEST &request,
-                const std::vector<uint8_t> &dataOut)
-        : model_(model), a_(adapter), r_(request), data_(dataOut)
+                const std::vector<uint8_t> &dataOut, RaidEventRecorder *events)
+        : model_(model), a_(adapter), r_(request), data_(dataOut), events_(events)
     {
     }
 
@@ -712,6 +713,8 @@ private:
         pd->offlineReason = reason;
         pd->statusFlags &= ~MPI2_PHYSDISK0_STATUS_FLAG_OUT_OF_SYNC;
         MembersChanged(v);
+        // The member's own events come before a hot spare's taking its place.
+        events_->Record(model_.clock, OperationEnd::Stopped);
         TakeHotSpares();
         return Changed();
     }
@@ -815,7 +818,9 @@ private:
         pd.state = MPI2_RAID_PD_STATE_HOT_SPARE;
         pd.hotSparePool = word.HotSparePool;
         a_.physDisks.push_back(pd);
-        // A volume that waits for a replacement takes it at once.
+        // A volume that waits for a replacement takes it at once, after
+        // the hot spare's own event.
+        events_->Record(model_.clock, OperationEnd::Stopped);
         TakeHotSpares();
         Outcome o = Changed();
         o.data.PhysDiskNum = numbers[0];
@@ -1019,6 +1024,7 @@ private:
     Adapter &a_;
     const MPI2_RAID_ACTION_REQUEST &r_;
     const std::vector<uint8_t> &data_;
+    RaidEventRecorder *events_;
 };
 
 }  // namespace
@@ -1040,7 +1046,14 @@ bool HandleRaidAction(Model &model, Adapter &adapter, const MpiRequest &request,
     }
     else
     {
-        o = RaidActions(model, adapter, req, request.dataOut).Run();
+        // What the action changed goes into the IR event log; an operation
+        // an action ends is stopped, not completed.
+        RaidEventRecorder events(&adapter);
+        o = RaidActions(model, adapter, req, request.dataOut, &events).Run();
+        if (o.changed)
+        {
+            events.Record(model.clock, OperationEnd::Stopped);
+        }
     }
     if (o.status == MPI2_IOCSTATUS_SUCCESS)
     {

@@ -8,6 +8,8 @@
 #include "GetCfg.h"
 #include "GetStatus.h"
 #include "Help.h"
+#include "Locate.h"
+#include "Logir.h"
 #include "ctlrinfo.h"
 #include "list.h"
 #include "keldru_errmessages.h"
@@ -29,6 +31,8 @@ const CmndProcTable ValidCmnds[] =
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
     { "CREATE",  CmndCreate },
+    { "LOGIR",   CmndLogIR },
+    { "LOCATE",  CmndLocate },
     { 0, 0 }
 };
 

@@ -249,13 +249,22 @@ TEST(SimDevices, EnclosureProcessorKeepsTheIdentifyRequest)
     EXPECT_TRUE(rig.driver.Changed());
     EXPECT_EQ(rig.model.adapters[0].enclosures[0].slotStatus.at(4),
               static_cast<uint32_t>(MPI2_SEP_REQ_SLOTSTATUS_IDENTIFY_REQUEST));
-    // The read after ON still does not report the request, so writing the
-    // read status back (OFF) switches the indicator off.
+    // While the indicator is on a read reports the identify state, so
+    // writing the read status back leaves the indicator on; only a write
+    // without the bit switches it off.
     Exchange again = sep(MPI2_SEP_REQ_ACTION_READ_STATUS, 1, 4, 0);
     uint32_t after = QEVSIM_PEEK(again.reply, MPI2_SEP_REPLY, SlotStatus);
-    EXPECT_EQ(after & MPI2_SEP_REQ_SLOTSTATUS_IDENTIFY_REQUEST, 0u);
+    EXPECT_EQ(after, static_cast<uint32_t>(MPI2_SEP_REQ_SLOTSTATUS_IDENTIFY_REQUEST));
+    EXPECT_EQ(QEVSIM_PEEK(sep(MPI2_SEP_REQ_ACTION_READ_STATUS, 1, 5, 0).reply, MPI2_SEP_REPLY, SlotStatus), 0u)
+        << "only the slot that was lit reports it";
     EXPECT_EQ(sep(MPI2_SEP_REQ_ACTION_WRITE_STATUS, 1, 4, after).IocStatus(), 0);
+    EXPECT_EQ(rig.model.adapters[0].enclosures[0].slotStatus.at(4),
+              static_cast<uint32_t>(MPI2_SEP_REQ_SLOTSTATUS_IDENTIFY_REQUEST));
+    EXPECT_EQ(sep(MPI2_SEP_REQ_ACTION_WRITE_STATUS, 1, 4, after & ~MPI2_SEP_REQ_SLOTSTATUS_IDENTIFY_REQUEST).IocStatus(),
+              0);
     EXPECT_EQ(rig.model.adapters[0].enclosures[0].slotStatus.count(4), 0u);
+    Exchange off = sep(MPI2_SEP_REQ_ACTION_READ_STATUS, 1, 4, 0);
+    EXPECT_EQ(QEVSIM_PEEK(off.reply, MPI2_SEP_REPLY, SlotStatus), 0u);
 
     EXPECT_EQ(sep(MPI2_SEP_REQ_ACTION_READ_STATUS, 1, 8, 0).IocStatus(), MPI2_IOCSTATUS_INVALID_FIELD) << "no slot 8";
     EXPECT_EQ(sep(MPI2_SEP_REQ_ACTION_READ_STATUS, 9, 0, 0).IocStatus(), MPI2_IOCSTATUS_INVALID_FIELD);

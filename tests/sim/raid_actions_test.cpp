@@ -5,8 +5,10 @@
 #include "SimSupport.h"
 
 #include <functional>
+#include <ostream>
 
 #include "Background.h"
+#include "EventLog.h"
 #include "Text.h"
 #include "mpi2_raid.h"
 
@@ -1056,6 +1058,160 @@ TEST(SimRaidIndicator, StoredOperationsAndInitialisingVolumesReportProgress)
     EXPECT_EQ(v.page.VolumeState, MPI2_RAID_VOL_STATE_OPTIMAL);
     EXPECT_TRUE(v.page.VolumeStatusFlags & MPI2_RAIDVOL0_STATUS_FLAG_BACKGROUND_INIT_COMPLETE);
     EXPECT_EQ(PhysDisk0(rig, v.members[0].PhysDiskNum).page.PhysDiskState, MPI2_RAID_PD_STATE_OPTIMAL);
+}
+
+// One entry of the IR event log as Log page 0 reports it.
+struct LogLine
+{
+    uint64_t time;
+    uint16_t sequence;
+    uint16_t qualifier;
+    uint16_t volume;
+    uint8_t physDisk;
+    uint16_t disk;
+    uint8_t before, after;
+
+    bool operator==(const LogLine &o) const
+    {
+        return time == o.time && sequence == o.sequence && qualifier == o.qualifier && volume == o.volume &&
+               physDisk == o.physDisk && disk == o.disk && before == o.before && after == o.after;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const LogLine &l)
+{
+    return os << "{t=" << l.time << " seq=" << l.sequence << " q=" << l.qualifier << " vol=" << l.volume
+              << " pd=" << int(l.physDisk) << " disk=" << l.disk << " " << int(l.before) << "->" << int(l.after)
+              << "}";
+}
+
+std::vector<LogLine> LogOf(Rig &rig)
+{
+    PageRead r = ReadPage(rig, MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_LOG, 0);
+    EXPECT_EQ(r.status, 0);
+    std::vector<LogLine> lines;
+    uint16_t count = QEVSIM_PEEK(r.page, MPI2_CONFIG_PAGE_LOG_0, NumLogEntries);
+    for (size_t i = 0; i < count; i++)
+    {
+        auto e = qevsim::PeekAt<MPI2_LOG_0_ENTRY>(r.page, MPI2_LOG_0_PAGE_LENGTH(i));
+        for (size_t b = 8; b < sizeof e.LogData; b++)
+        {
+            EXPECT_EQ(e.LogData[b], 0) << "entry " << i << " byte " << b;
+        }
+        uint64_t time = uint64_t(e.TimeStamp.High) << 32 | e.TimeStamp.Low;
+        lines.push_back({time, e.LogSequence, e.LogEntryQualifier,
+                         uint16_t(e.LogData[0] | e.LogData[1] << 8), e.LogData[2],
+                         uint16_t(e.LogData[4] | e.LogData[5] << 8), e.LogData[6], e.LogData[7]});
+    }
+    return lines;
+}
+
+constexpr uint16_t kNone16 = 0xFFFF;
+constexpr uint8_t kNone8 = 0xFF;
+
+// A CREATE, a member taken offline, a hot spare the degraded mirror takes
+// and the rebuild that finishes as the clock moves: each leaves its
+// events, stamped with the clock, in order.
+TEST(SimRaidLog, ActionsAndBackgroundWorkAreLogged)
+{
+    Rig rig(R"({"clock": 100, "adapters": [ {"rates": {"resync": 1000000}, "disks": 4,
+        "log": [ {"timeStamp": 5, "sequence": 40, "qualifier": "0x00AA"} ] } ]})");
+    uint16_t d0 = DiskAt(rig, 0), d2 = DiskAt(rig, 2);
+    ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_CREATE_VOLUME, 0, 0, 0,
+                  Creation(MPI2_RAID_VOL_TYPE_RAID1, {d0, DiskAt(rig, 1)}))
+                  .status,
+              0);
+    ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_PHYSDISK_OFFLINE, 0, 0, 0).status, 0);
+    qevsim::AdvanceClock(&rig.model, 50);
+    ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_CREATE_HOT_SPARE, 0, 0, HotSpareWord(d2)).status, 0);
+    qevsim::AdvanceClock(&rig.model, 1000);
+    qevsim::AdvanceClock(&rig.model, 1000);
+
+    const uint16_t v = 0x0140;
+    std::vector<LogLine> expected = {
+        {5, 40, 0x00AA, 0, 0, 0, 0, 0},
+        {100, 41, qevsim::kLogVolumeCreated, v, kNone8, kNone16, MPI2_RAID_VOL_TYPE_RAID1, MPI2_RAID_VOL_STATE_OPTIMAL},
+        {100, 42, qevsim::kLogOperationStarted, v, kNone8, kNone16, 1, 0},
+        {100, 43, qevsim::kLogMemberStateChanged, v, 0, d0, MPI2_RAID_PD_STATE_OPTIMAL, MPI2_RAID_PD_STATE_OFFLINE},
+        {100, 44, qevsim::kLogVolumeStateChanged, v, kNone8, kNone16, MPI2_RAID_VOL_STATE_OPTIMAL,
+         MPI2_RAID_VOL_STATE_DEGRADED},
+        {100, 45, qevsim::kLogOperationStopped, v, kNone8, kNone16, 1, 0},
+        {150, 46, qevsim::kLogHotSpareCreated, kNone16, 2, d2, MPI2_RAID_HOT_SPARE_POOL_0, 0},
+        {150, 47, qevsim::kLogMemberStateChanged, v, 0, d0, MPI2_RAID_PD_STATE_OFFLINE,
+         MPI2_RAID_PD_STATE_NOT_CONFIGURED},
+        {150, 48, qevsim::kLogMemberStateChanged, v, 2, d2, MPI2_RAID_PD_STATE_HOT_SPARE,
+         MPI2_RAID_PD_STATE_REBUILDING},
+        {150, 49, qevsim::kLogOperationStarted, v, kNone8, kNone16, 2, 0},
+        {2150, 50, qevsim::kLogMemberStateChanged, v, 2, d2, MPI2_RAID_PD_STATE_REBUILDING,
+         MPI2_RAID_PD_STATE_OPTIMAL},
+        {2150, 51, qevsim::kLogVolumeStateChanged, v, kNone8, kNone16, MPI2_RAID_VOL_STATE_DEGRADED,
+         MPI2_RAID_VOL_STATE_OPTIMAL},
+        {2150, 52, qevsim::kLogOperationCompleted, v, kNone8, kNone16, 2, 0},
+    };
+    EXPECT_EQ(LogOf(rig), expected);
+    EXPECT_EQ(rig.model.adapters[0].nextLogSequence, 53);
+}
+
+// The other events, and none for a refused action or a read.
+TEST(SimRaidLog, EachActionsEvents)
+{
+    const uint16_t v = 320;
+    struct Case
+    {
+        const char *what;
+        std::function<void(Rig &)> act;
+        std::vector<LogLine> events;
+    };
+    const std::vector<Case> cases = {
+        {"a refused action", [](Rig &rig) { Act(rig, MPI2_RAID_ACTION_PHYSDISK_ONLINE, 0, 0, 0); }, {}},
+        {"a progress query", [](Rig &rig) { Act(rig, MPI2_RAID_ACTION_INDICATOR_STRUCT, 320, 0, 0); }, {}},
+        {"a deleted volume",
+         [](Rig &rig) { Act(rig, MPI2_RAID_ACTION_DELETE_VOLUME, 320, 0, 0); },
+         {{0, 1, qevsim::kLogVolumeDeleted, v, kNone8, kNone16, MPI2_RAID_VOL_STATE_OPTIMAL, 0}}},
+        {"a deleted hot spare",
+         [](Rig &rig) { Act(rig, MPI2_RAID_ACTION_DELETE_HOT_SPARE, 0, 2, 0); },
+         {{0, 1, qevsim::kLogHotSpareDeleted, kNone16, 2, 0x000C, MPI2_RAID_HOT_SPARE_POOL_0, 0}}},
+        {"a consistency check started, stopped, started and completed",
+         [](Rig &rig) {
+             Act(rig, MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2);
+             Act(rig, MPI2_RAID_ACTION_STOP_RAID_FUNCTION, 320, 0, 0);
+             Act(rig, MPI2_RAID_ACTION_START_RAID_FUNCTION, 320, 0, 2);
+             qevsim::AdvanceClock(&rig.model, 2000);
+         },
+         {{0, 1, qevsim::kLogOperationStarted, v, kNone8, kNone16, 3, 0},
+          {0, 2, qevsim::kLogOperationStopped, v, kNone8, kNone16, 3, 0},
+          {0, 3, qevsim::kLogOperationStarted, v, kNone8, kNone16, 3, 0},
+          {2000, 4, qevsim::kLogOperationCompleted, v, kNone8, kNone16, 3, 0}}},
+    };
+    for (const Case &c : cases)
+    {
+        Rig rig(R"({"adapters": [ {"rates": {"consistencyCheck": 1000000}, "disks": 3,
+            "volumes": [ {"handle": 320, "members": ["1:0", "1:1"]} ], "hotSpares": ["1:2"] } ]})");
+        ASSERT_EQ(DiskAt(rig, 2), 0x000C);
+        c.act(rig);
+        EXPECT_EQ(LogOf(rig), c.events) << c.what;
+    }
+}
+
+// The log keeps its newest entries up to its capacity.
+TEST(SimRaidLog, OldestEntriesAreDropped)
+{
+    std::string log;
+    for (size_t i = 0; i < qevsim::kLogCapacity; i++)
+    {
+        log += std::string(i ? ", " : "") + R"({"timeStamp": )" + std::to_string(i) + "}";
+    }
+    Rig rig(R"({"adapters": [ {"disks": 3, "volumes": [ {"handle": 320, "members": ["1:0", "1:1"]} ],
+        "log": [ )" + log + R"( ] } ]})");
+    Act(rig, MPI2_RAID_ACTION_CREATE_HOT_SPARE, 0, 0, HotSpareWord(DiskAt(rig, 2)));
+    Act(rig, MPI2_RAID_ACTION_DELETE_HOT_SPARE, 0, 2, 0);
+    std::vector<LogLine> lines = LogOf(rig);
+    ASSERT_EQ(lines.size(), qevsim::kLogCapacity);
+    EXPECT_EQ(lines.front().time, 2u);
+    EXPECT_EQ(lines.front().sequence, 3);
+    EXPECT_EQ(lines[lines.size() - 2].qualifier, qevsim::kLogHotSpareCreated);
+    EXPECT_EQ(lines.back().qualifier, qevsim::kLogHotSpareDeleted);
+    EXPECT_EQ(lines.back().sequence, qevsim::kLogCapacity + 2);
 }
 
 TEST(SimRaidAction, UnknownActionsAndFirmwareWithoutRaid)
