@@ -7,6 +7,8 @@
 #include "GetCfg.h"
 #include "GetStatus.h"
 #include "Help.h"
+#include "SetOffline.h"
+#include "SetOnline.h"
 #include "ctlrinfo.h"
 #include "list.h"
 #include "keldru_errmessages.h"
@@ -27,6 +29,8 @@ static const CmndProcTable ValidCmnds[] =
 {
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
+    { "SETOFFLINE", CmndSetOffline },
+    { "SETONLINE",  CmndSetOnline },
     { 0, 0 }
 };
 
