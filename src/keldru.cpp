@@ -10,6 +10,8 @@
 #include "Help.h"
 #include "Locate.h"
 #include "Logir.h"
+#include "SetOffline.h"
+#include "SetOnline.h"
 #include "ctlrinfo.h"
 #include "list.h"
 #include "keldru_errmessages.h"
@@ -30,6 +32,8 @@ const CmndProcTable ValidCmnds[] =
 {
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
+    { "SETOFFLINE", CmndSetOffline },
+    { "SETONLINE",  CmndSetOnline },
     { "CREATE",  CmndCreate },
     { "LOGIR",   CmndLogIR },
     { "LOCATE",  CmndLocate },
