@@ -470,12 +470,13 @@ static ZAM_STATUS ListDevice(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     return ZAM_STATUS_SUCCESS;
 }
 
-/* The IR volumes of the active configuration that the host sees. */
-static ZAM_STATUS ListVolumeDevices(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
-                                    PTR_ADAPTER_ENTRY PtrAdapterEntry)
+ZAM_STATUS ReadActiveRaidConfigPage0(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                     PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                     PU8 *PtrPtrPage,
+                                     PU32 PtrValidLength)
 {
-    PTR_QEVLIB2_HANDLE PtrAdapterHandle = &PtrAdapterEntry->Header.Handle;
-
+    *PtrPtrPage = NULL;
+    *PtrValidLength = 0;
     U32 PageLength = 0;
     ZAM_STATUS Status = QevLib2ConfigGetRaidConfigPage0(PtrAdapterHandle, NULL, &PageLength, QevLib2ConfigActionHeader,
                                                         MPI2_RAID_PGAD_FORM_ACTIVE_CONFIG);
@@ -493,13 +494,30 @@ static ZAM_STATUS ListVolumeDevices(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     PageLength = BufferLength;
     Status = QevLib2ConfigGetRaidConfigPage0(PtrAdapterHandle, PtrPage, &PageLength, QevLib2ConfigActionCurrent,
                                              MPI2_RAID_PGAD_FORM_ACTIVE_CONFIG);
+    *PtrPtrPage = PtrPage;
+    *PtrValidLength = QevLib2ValidLength(BufferLength, PageLength);
+    return Status;
+}
+
+/* The IR volumes of the active configuration that the host sees. */
+static ZAM_STATUS ListVolumeDevices(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                    PTR_ADAPTER_ENTRY PtrAdapterEntry)
+{
+    PTR_QEVLIB2_HANDLE PtrAdapterHandle = &PtrAdapterEntry->Header.Handle;
+
+    PU8 PtrPage = NULL;
+    U32 Valid = 0;
+    ZAM_STATUS Status = ReadActiveRaidConfigPage0(PtrLibraryExtension, PtrAdapterHandle, &PtrPage, &Valid);
+    if (PtrPage == NULL)
+    {
+        return Status;
+    }
     if (Status == ZAM_STATUS_CONFIG_INVALID_PAGE)
     {
         /* No active configuration: no volumes. */
         Portable_QevLib2Free(PtrLibraryExtension, PtrPage);
         return ZAM_STATUS_SUCCESS;
     }
-    const U32 Valid = QevLib2ValidLength(BufferLength, PageLength);
     if (Status == ZAM_STATUS_SUCCESS &&
         !QEVLIB2_PAGE_HOLDS(Valid, MPI2_CONFIG_PAGE_RAID_CONFIGURATION_0, NumElements))
     {

@@ -159,10 +159,7 @@ ZAM_STATUS GetSpaceUsedPerPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                    PTR_ZAM_UINT64 PtrSpaceUsed)
 {
     QEVLIB2_RAID_VOLUME_INFO VolumeInfo;
-    memset(&VolumeInfo, 0, sizeof(VolumeInfo));
-    U32 VolumeInfoSize = sizeof(VolumeInfo);
-    ZAM_STATUS Status = GetRaidVolumeInfo(PtrLibraryExtension, PtrVolumeHandle, 0, NULL, FALSE, &VolumeInfo,
-                                          &VolumeInfoSize);
+    ZAM_STATUS Status = ReadRaidVolumeInfoByHandle(PtrLibraryExtension, PtrVolumeHandle, &VolumeInfo);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
@@ -204,53 +201,6 @@ static BOOLEAN CollectRefusal(ZAM_STATUS Status, BOOLEAN *PtrRefused)
         return TRUE;
     }
     return Status == ZAM_STATUS_SUCCESS ? TRUE : FALSE;
-}
-
-/* NumPhysDisks of the active configuration: 0 when there is none. */
-static ZAM_STATUS ReadConfiguredDiskCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
-                                          PTR_QEVLIB2_HANDLE PtrAdapterHandle,
-                                          PU32 PtrNumPhysDisks)
-{
-    *PtrNumPhysDisks = 0;
-    U32 PageLength = 0;
-    ZAM_STATUS Status = QevLib2ConfigGetRaidConfigPage0(PtrAdapterHandle, NULL, &PageLength,
-                                                        QevLib2ConfigActionHeader,
-                                                        MPI2_RAID_PGAD_FORM_ACTIVE_CONFIG);
-    if (Status == ZAM_STATUS_CONFIG_INVALID_PAGE)
-    {
-        return ZAM_STATUS_SUCCESS;
-    }
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        return Status;
-    }
-
-    const U32 BufferLength = PageLength > sizeof(MPI2_CONFIG_PAGE_RAID_CONFIGURATION_0)
-                                 ? PageLength : (U32)sizeof(MPI2_CONFIG_PAGE_RAID_CONFIGURATION_0);
-    PU8 PtrPage = (PU8)Portable_QevLib2Alloc(PtrLibraryExtension, 1, BufferLength);
-    if (PtrPage == NULL)
-    {
-        return ZAM_STATUS_NO_MEMORY;
-    }
-    PageLength = BufferLength;
-    Status = QevLib2ConfigGetRaidConfigPage0(PtrAdapterHandle, PtrPage, &PageLength, QevLib2ConfigActionCurrent,
-                                             MPI2_RAID_PGAD_FORM_ACTIVE_CONFIG);
-    if (Status == ZAM_STATUS_SUCCESS &&
-        QEVLIB2_PAGE_HOLDS(QevLib2ValidLength(BufferLength, PageLength), MPI2_CONFIG_PAGE_RAID_CONFIGURATION_0,
-                           NumPhysDisks))
-    {
-        *PtrNumPhysDisks = ((const MPI2_CONFIG_PAGE_RAID_CONFIGURATION_0 *)PtrPage)->NumPhysDisks;
-    }
-    else if (Status == ZAM_STATUS_CONFIG_INVALID_PAGE)
-    {
-        Status = ZAM_STATUS_SUCCESS;
-    }
-    else if (Status == ZAM_STATUS_SUCCESS)
-    {
-        Status = ZAM_STATUS_FAILED;
-    }
-    Portable_QevLib2Free(PtrLibraryExtension, PtrPage);
-    return Status;
 }
 
 ZAM_STATUS IsHotSpareAppropriate(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -338,13 +288,13 @@ ZAM_STATUS IsHotSpareAppropriate(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
 
     /* 6. The configured disks: a note for the caller, not a refusal. */
-    U32 ConfiguredDisks = 0;
-    Status = ReadConfiguredDiskCount(PtrLibraryExtension, &AdapterHandle, &ConfiguredDisks);
+    RAID_CONFIG_COUNTS Configured;
+    Status = ReadRaidConfigCounts(PtrLibraryExtension, &AdapterHandle, &Configured);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
     }
-    if (IsDevice && HotSpares + ConfiguredDisks >= Ioc6.MaxPhysDisks)
+    if (IsDevice && HotSpares + Configured.NumPhysDisks >= Ioc6.MaxPhysDisks)
     {
         Status = AddRaidCommandStatus(PtrRaidCommandStatus, QevLib2RCSExceedsMaxConfigurableDiskCount, 0);
         if (Status == ZAM_STATUS_INSUFFICIENT_BUFFER || Status == ZAM_STATUS_BUFFER_FULL)

@@ -685,6 +685,16 @@ ZAM_STATUS QevLib2GetRaidVolumeCount(PTR_QEVLIB2_HANDLE PtrAdapterHandle, PU32 P
     return GetRaidVolumeCount(gPtrLibraryExtension, PtrAdapterHandle, PtrRaidVolumeCount);
 }
 
+ZAM_STATUS ReadRaidVolumeInfoByHandle(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                      PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                      PTR_QEVLIB2_RAID_VOLUME_INFO PtrRaidVolumeInfo)
+{
+    memset(PtrRaidVolumeInfo, 0, sizeof(*PtrRaidVolumeInfo));
+    U32 VolumeInfoSize = sizeof(*PtrRaidVolumeInfo);
+    return GetRaidVolumeInfo(PtrLibraryExtension, PtrRaidVolumeHandle, 0, NULL, FALSE, PtrRaidVolumeInfo,
+                             &VolumeInfoSize);
+}
+
 ZAM_STATUS QevLib2GetRaidVolumeInfo(PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
                                     U32 RaidVolumeIndex,
                                     PTR_QEVLIB2_HANDLE PtrAdapterHandle,

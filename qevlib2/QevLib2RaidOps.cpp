@@ -54,10 +54,7 @@ ZAM_STATUS StartRaidFunction(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                              U32 RaidFunctionDataSize)
 {
     QEVLIB2_RAID_VOLUME_INFO VolumeInfo;
-    memset(&VolumeInfo, 0, sizeof(VolumeInfo));
-    U32 VolumeInfoSize = sizeof(VolumeInfo);
-    ZAM_STATUS Status = GetRaidVolumeInfo(PtrLibraryExtension, PtrVolumeHandle, 0, NULL, FALSE, &VolumeInfo,
-                                          &VolumeInfoSize);
+    ZAM_STATUS Status = ReadRaidVolumeInfoByHandle(PtrLibraryExtension, PtrVolumeHandle, &VolumeInfo);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
@@ -183,10 +180,7 @@ ZAM_STATUS DeleteRaidVolume(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                             BOOLEAN ClearLbaZero)
 {
     QEVLIB2_RAID_VOLUME_INFO VolumeInfo;
-    memset(&VolumeInfo, 0, sizeof(VolumeInfo));
-    U32 VolumeInfoSize = sizeof(VolumeInfo);
-    ZAM_STATUS Status = GetRaidVolumeInfo(PtrLibraryExtension, PtrVolumeHandle, 0, NULL, FALSE, &VolumeInfo,
-                                          &VolumeInfoSize);
+    ZAM_STATUS Status = ReadRaidVolumeInfoByHandle(PtrLibraryExtension, PtrVolumeHandle, &VolumeInfo);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
