@@ -850,4 +850,173 @@ ZAM_STATUS QevLib2CheckRaidCompatibility(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
 
 /* ======================================================================== */
 
+/* ========================================================================
+ * Volume creation: the compatibility checks' refusal record and the
+ * creation request.
+ * ======================================================================== */
+
+/* Why a check refused a proposed volume or hot spare. Each entry of a
+ * command status record carries one of these with a 32-bit sub-status. */
+typedef enum _QEVLIB2_RAID_COMSTATUS_VAL : U32
+{
+    QevLib2RCSNone                                 = 0,
+    QevLib2RCSInvalidDiskFound                     = 1,   /* sub-status: refusal word (IDF) */
+    QevLib2RCSSasSataMismatch                      = 2,
+    QevLib2RCSSolidStateHDDMismatch                = 3,
+    QevLib2RCSMultiPortedDriveUnsupported          = 4,
+    QevLib2RCSExceedsMaxVolumeCount                = 5,   /* sub-status: the maximum of volumes */
+    QevLib2RCSExceedsMaxDiskCount                  = 6,   /* sub-status: the maximum exceeded */
+    QevLib2RCSWillExceedMaxDiskCount               = 7,   /* sub-status: disks that may still be added */
+    QevLib2RCSNotEnoughDisks                       = 8,   /* sub-status: the minimum for the type */
+    QevLib2RCSMigrationSecondaryTooSmall           = 9,
+    QevLib2RCSMigrationPrimaryPartitionTooBig      = 10,
+    QevLib2RCSMigrationInvalidParameter            = 11,  /* sub-status: MIP code */
+    QevLib2RCSMaxCapacityOutOfRange                = 12,  /* sub-status: largest size in MB */
+    QevLib2RCSAdapterDoesNotSupport64BitAddressing = 13,
+    QevLib2RCSAdapterDoesNotSupportRaid            = 14,
+    QevLib2RCSRequestedVolumeTypeNotAvailable      = 15,
+    QevLib2RCSHSNotOnSameAdapter                   = 16,  /* sub-status: the volume's adapter handle */
+    QevLib2RCSHSTooSmall                           = 17,  /* sub-status: low 32 bits of the space used per disk */
+    QevLib2RCSHSNoVolumePresent                    = 18,
+    QevLib2RCSHSNoMirroringVolumePresent           = 19,
+    QevLib2RCSHSMaxGlobalHotSparesLimit            = 20,  /* sub-status: the limit */
+    QevLib2RCSEvenDrivesRequiredForSRaid10         = 21,  /* sub-status: number of disks */
+    QevLib2RCSOddDrivesRequiredForRaid1E           = 22,
+    QevLib2RCSEvenDrivesRequiredForRaid1E          = 23,  /* sub-status: number of disks */
+    QevLib2RCSAdapterDoesNotSupportSRaid10         = 24,
+    QevLib2RCSMultiplePathsToSameDriveFound        = 25,  /* sub-status: enclosure and slot (MPD) */
+    QevLib2RCSIncompatibleDriveFound               = 26,  /* sub-status: incompatibility bits */
+    QevLib2RCSAdapterDoesNotSupportPI              = 27,
+    QevLib2RCSExceedsMaxConfigurableDiskCount      = 28   /* sub-status: the maximum, or 0 */
+} QEVLIB2_RAID_COMSTATUS_VAL;
+
+/* Sub-status of code 1: the refusal code in bits 24-31, the disk's bus
+ * in bits 8-15 and its target id in bits 0-7 (the code alone when the
+ * disk cannot be found). */
+#define QEVLIB2_RCS_SUB_IDF_CODE_MASK                     0xFF000000u
+#define QEVLIB2_RCS_SUB_IDF_BUS_MASK                      0x0000FF00u
+#define QEVLIB2_RCS_SUB_IDF_BUS_SHIFT                     8
+#define QEVLIB2_RCS_SUB_IDF_TARGET_MASK                   0x000000FFu
+
+#define QEVLIB2_RCS_SUB_IDF_CODE_NON_DISK_DEVICE          0x01000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_NON_512_BLOCK_SIZE       0x02000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_NOT_LUN0                 0x03000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_REMOVABLE_MEDIA          0x04000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_UNKNOWN_DEVICE_TYPE      0x05000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_DISK_HAS_PARTITIONS      0x06000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_DISK_NOT_MATCH_ADAPTER   0x07000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_DISK_NOT_FOUND           0x08000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_INVALID_BLOCK_SIZE       0x09000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_4K_BLOCK_SIZE_NOT_SUPPORTED 0x0A000000u
+#define QEVLIB2_RCS_SUB_IDF_CODE_INVALID_DISK_TYPE        0x0B000000u
+
+/* Sub-status of code 26: what differs between two disks. */
+#define QEVLIB2_RCS_SUB_IDF_SAS_SATA_INCOMPATIBILITY      0x00000001u
+#define QEVLIB2_RCS_SUB_IDF_HDD_SSD_INCOMPATIBILITY       0x00000002u
+#define QEVLIB2_RCS_SUB_IDF_4K_SECTOR_INCOMPATIBILITY     0x00000004u
+#define QEVLIB2_RCS_SUB_IDF_PI_INCOMPATIBILITY            0x00000008u
+#define QEVLIB2_RCS_SUB_IDF_PI_ENABLED_INCOMPATIBILITY    0x00000010u
+
+/* Sub-status of code 25: the later disk's enclosure handle in bits 16-31
+ * and its slot in bits 0-15. */
+#define QEVLIB2_RCS_SUB_MPD_ENCLHANDLE_MASK               0xFFFF0000u
+#define QEVLIB2_RCS_SUB_MPD_ENCLHANDLE_SHIFT              16
+#define QEVLIB2_RCS_SUB_MPD_SLOT_MASK                     0x0000FFFFu
+
+/* Sub-status of code 11. */
+#define QEVLIB2_RCS_SUB_MIP_CODE_MUST_USE_RAID1           2u
+
+/* Sub-status of code 12: the size in MB. */
+#define QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK            0xFFFFFFFFu
+
+#define QEVLIB2_MAX_STATUS_ENTRIES  8
+
+typedef struct _QEVLIB2_RAID_COMMAND_STATUS_ENTRY
+{
+    QEVLIB2_RAID_COMSTATUS_VAL StatusValue;
+    U32 SubStatus;
+} QEVLIB2_RAID_COMMAND_STATUS_ENTRY, *PTR_QEVLIB2_RAID_COMMAND_STATUS_ENTRY;
+
+/* The refusals of one check run, in the order they were found. The caller
+ * sets Size (entries are added only when it is at least the record's
+ * size) and NumValidEntries 0. */
+typedef struct _QEVLIB2_RAID_COMMAND_STATUS
+{
+    U32 Size;
+    U32 NumValidEntries;            /* 0 to QEVLIB2_MAX_STATUS_ENTRIES */
+    QEVLIB2_RAID_COMMAND_STATUS_ENTRY StatusArray[QEVLIB2_MAX_STATUS_ENTRIES];
+} QEVLIB2_RAID_COMMAND_STATUS, *PTR_QEVLIB2_RAID_COMMAND_STATUS;
+
+static_assert(sizeof(QEVLIB2_RAID_COMMAND_STATUS_ENTRY) == 8, "QEVLIB2_RAID_COMMAND_STATUS_ENTRY size");
+static_assert(offsetof(QEVLIB2_RAID_COMMAND_STATUS_ENTRY, SubStatus) == 4, "command status entry SubStatus");
+static_assert(sizeof(QEVLIB2_RAID_COMMAND_STATUS) == 72, "QEVLIB2_RAID_COMMAND_STATUS size");
+static_assert(offsetof(QEVLIB2_RAID_COMMAND_STATUS, NumValidEntries) == 4, "command status NumValidEntries");
+static_assert(offsetof(QEVLIB2_RAID_COMMAND_STATUS, StatusArray) == 8, "command status StatusArray");
+
+/* Action data word of a volume created with protection information. */
+#define QEVLIB2_VOLUME_FLAG_CREATE_PI  0x80000000u
+
+/* A proposed volume. Zeroed fields mean FALSE or 0. Only PhysDiskHandle
+ * (a device handle) of each PhysDisk element is used; the library chooses
+ * the members' map itself. A RAID10 volume is asked for as RAID1E with
+ * SimulatedRaid10. */
+typedef struct _QEVLIB2_RAID_CREATE_REQUEST
+{
+    U32 Size;
+    BOOLEAN CommitAction;           /* TRUE: create, stopping at the first refusal; FALSE: only check */
+    QEVLIB2_RAID_VOLUME_TYPE VolumeType;
+    U8  NumPhysDisks;               /* 1 to QEVLIB2_MAX_PHYS_DISKS */
+    BOOLEAN StartBackgroundInit;
+    BOOLEAN LowLevelInit;
+    BOOLEAN MigrateData;            /* keep the first disk's data (RAID1 only) */
+    U8  HotSparePool;               /* pool mask, bits 16-23 of the volume settings */
+    BOOLEAN ProductIdSuffixEnable;
+    BOOLEAN AutoConfigHotSwap;      /* FALSE disables auto-configuration of swapped drives */
+    BOOLEAN WriteCachingEnable;
+    BOOLEAN UseDefaultSettings;     /* TRUE: the four settings above, ResyncRate and
+                                       DataScrubDuration are not sent */
+    U16 DataScrubDuration;
+    U8  ResyncRate;
+    ZAM_UINT64 VolumeMaxLba;        /* byte address of the last 512-byte block; 0 for the largest */
+    U32 StripeSize;
+    U8  VolumeName[QEVLIB2_VOLUME_NAME_LENGTH];
+    BOOLEAN SimulatedRaid10;
+    BOOLEAN EnablePI;
+    QEVLIB2_PHYS_DISK_ENTRY PhysDisk[QEVLIB2_MAX_PHYS_DISKS];
+    QEVLIB2_RAID_COMMAND_STATUS CommandStatus;  /* the refusals; Size 72, NumValidEntries 0 */
+} QEVLIB2_RAID_CREATE_REQUEST, *PTR_QEVLIB2_RAID_CREATE_REQUEST;
+
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, CommitAction) == 4, "create request CommitAction");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, VolumeType) == 8, "create request VolumeType");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, NumPhysDisks) == 12, "create request NumPhysDisks");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, StartBackgroundInit) == 16, "create request StartBackgroundInit");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, HotSparePool) == 28, "create request HotSparePool");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, UseDefaultSettings) == 44, "create request UseDefaultSettings");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, DataScrubDuration) == 48, "create request DataScrubDuration");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, ResyncRate) == 50, "create request ResyncRate");
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, VolumeMaxLba) == 52, "create request VolumeMaxLba");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, StripeSize) == 60, "create request StripeSize");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, VolumeName) == 64, "create request VolumeName");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, SimulatedRaid10) == 80, "create request SimulatedRaid10");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, EnablePI) == 84, "create request EnablePI");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, PhysDisk) == 88, "create request PhysDisk");
+static_assert(offsetof(QEVLIB2_RAID_CREATE_REQUEST, CommandStatus) == 208, "create request CommandStatus");
+static_assert(sizeof(QEVLIB2_RAID_CREATE_REQUEST) == 280, "QEVLIB2_RAID_CREATE_REQUEST size");
+#endif
+
+/* Checks a proposed volume and, with CommitAction TRUE and nothing
+ * refused, creates it: on success *PtrRaidVolumeHandle is the new volume,
+ * which the getters report at once. A refusal is
+ * ZAM_STATUS_RAID_CREATE_FAILED (or the failing check's status) with the
+ * reasons in the request's CommandStatus; ZAM_STATUS_RAID_ACTION_FAILED
+ * means the firmware refused the creation (see QevLib2GetLastError).
+ * NumPhysDisks 0 or above QEVLIB2_MAX_PHYS_DISKS is
+ * ZAM_STATUS_ILLEGAL_REQUEST before any check. */
+ZAM_STATUS QevLib2CreateRaidVolume(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                   PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                   PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRaidCreateRequest);
+
+/* ======================================================================== */
+
 #endif /* QEVLIB2_H */

@@ -4,6 +4,7 @@
  */
 #include "keldru.h"
 
+#include "Create.h"
 #include "GetCfg.h"
 #include "GetStatus.h"
 #include "Help.h"
@@ -27,6 +28,7 @@ const CmndProcTable ValidCmnds[] =
 {
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
+    { "CREATE",  CmndCreate },
     { 0, 0 }
 };
 

@@ -124,4 +124,13 @@ ZAM_STATUS PalMpiCheckRaidCompatibility(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
     return QevLib2CheckRaidCompatibility(PtrAdapterHandle, PtrRaidCompatRequest, PtrRaidCompatReply);
 }
 
+ZAM_STATUS PalMpiCreateRaidVolume(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                  PTR_QEVLIB2_HANDLE *PPtrDeviceHandleList,
+                                  PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                  PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRaidCreateRequest)
+{
+    (void)PPtrDeviceHandleList;
+    return QevLib2CreateRaidVolume(PtrAdapterHandle, PtrRaidVolumeHandle, PtrRaidCreateRequest);
+}
+
 static_assert(PAL_DISCOVERY_FLAGS == 0x84000202u, "the command layer's discovery flags");

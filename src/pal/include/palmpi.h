@@ -68,4 +68,11 @@ ZAM_STATUS PalMpiCheckRaidCompatibility(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                         PTR_QEVLIB2_RAID_COMPATIBILITY_REQUEST PtrRaidCompatRequest,
                                         PTR_QEVLIB2_RAID_COMPATIBILITY_REPLY PtrRaidCompatReply);
 
+/* The device-handle list is not passed on: the member disks travel in the
+ * request's PhysDisk elements. */
+ZAM_STATUS PalMpiCreateRaidVolume(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                  PTR_QEVLIB2_HANDLE *PPtrDeviceHandleList,
+                                  PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                  PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRaidCreateRequest);
+
 #endif /* PALMPI_H */
