@@ -223,7 +223,7 @@ static BOOLEAN IsDiskType(U32 DeviceType)
     return (DeviceType == QevLib2DeviceTypeDisk || DeviceType == Qevlib2DeviceTypeSMRDisk) ? TRUE : FALSE;
 }
 
-static BOOLEAN IsSasProduct(PTR_ADAPTER_ENTRY PtrAdapterEntry)
+BOOLEAN IsSasProduct(PTR_ADAPTER_ENTRY PtrAdapterEntry)
 {
     return (PtrAdapterEntry->IocFacts.ProductID & MPI2_FW_HEADER_PID_TYPE_MASK) == MPI2_FW_HEADER_PID_TYPE_SAS
                ? TRUE : FALSE;
@@ -242,9 +242,7 @@ static ZAM_STATUS DriverInfoFailure(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     return Status;
 }
 
-/* SAS Device page 0 by device handle into a zeroed page; a page too short
- * for the fields discovery reads counts as a failed read. */
-static ZAM_STATUS ReadSasDevicePage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+ZAM_STATUS ReadSasDevicePage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                      U32 Form,
                                      U16 DevHandle,
                                      MPI2_CONFIG_PAGE_SAS_DEV_0 *PtrPage)
@@ -795,8 +793,10 @@ ZAM_STATUS QevLib2ReDiscoverDevices(PTR_QEVLIB2_HANDLE PtrAdapterHandle)
     return DiscoverDevices(gPtrLibraryExtension, PtrAdapterHandle);
 }
 
-ZAM_STATUS RemoveDeviceFromOS(void)
+ZAM_STATUS RemoveDeviceFromOS(PTR_LIBRARY_EXTENSION PtrLibraryExtension, PTR_DEVICE_ENTRY PtrDeviceEntry)
 {
+    (void)PtrLibraryExtension;
+    (void)PtrDeviceEntry;
     return ZAM_STATUS_SUCCESS;
 }
 

@@ -166,14 +166,27 @@ ZAM_STATUS GetDeviceDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 ZAM_STATUS FilterPhysDisks(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                            PTR_ADAPTER_ENTRY PtrAdapterEntry);
 
+/* TRUE when the adapter's firmware is a SAS product (IOC FACTS ProductID). */
+BOOLEAN IsSasProduct(PTR_ADAPTER_ENTRY PtrAdapterEntry);
+
+/* SAS Device page 0 in the given form (QEVLIB2_SAS_DEVICE_PAGE0_FORM_*)
+ * into a zeroed page; a page too short for DeviceInfo counts as a failed
+ * read. */
+ZAM_STATUS ReadSasDevicePage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                              U32 Form,
+                              U16 DevHandle,
+                              MPI2_CONFIG_PAGE_SAS_DEV_0 *PtrPage);
+
 /* The four power-management fields of a RAID physical disk's driver
  * device information, for the device handle in its InternalDevHandle. */
 void GetPhysDevicePMInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                          PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                          PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo);
 
-/* The operating system keeps its own view of the devices; nothing to do. */
-ZAM_STATUS RemoveDeviceFromOS(void);
+/* Detaches a disk or volume from the operating system before the RAID
+ * configuration takes it away. The operating system keeps its own view of
+ * the devices: nothing to do, and the result is success. */
+ZAM_STATUS RemoveDeviceFromOS(PTR_LIBRARY_EXTENSION PtrLibraryExtension, PTR_DEVICE_ENTRY PtrDeviceEntry);
 
 /* One SCSI command with data in to a device or RAID physical disk, with a
  * zeroed record and a zeroed data buffer. *PtrScsiStatus receives the SCSI

@@ -8,6 +8,8 @@
 #include "GetCfg.h"
 #include "GetStatus.h"
 #include "Help.h"
+#include "SetOffline.h"
+#include "SetOnline.h"
 #include "ctlrinfo.h"
 #include "list.h"
 #include "keldru_errmessages.h"
@@ -28,6 +30,8 @@ const CmndProcTable ValidCmnds[] =
 {
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
+    { "SETOFFLINE", CmndSetOffline },
+    { "SETONLINE",  CmndSetOnline },
     { "CREATE",  CmndCreate },
     { 0, 0 }
 };

@@ -3,13 +3,27 @@
  * layer does and prints every record the public entry points hand out,
  * one line per record, as key=value words.
  *
- *   qevlib2_probe discover [FLAGS] [compat SOURCE CANDIDATE REPORT]...
+ *   qevlib2_probe discover [FLAGS] [REQUEST]...
+ *
+ * Requests, run in order after discovery against the first adapter:
+ *   compat SOURCE CANDIDATE REPORT   the firmware's compatibility query
+ *   create KEY=VALUE...              QevLib2CreateRaidVolume (below)
+ *   show                             the first adapter's records again
  *
  * FLAGS are the discovery flags (default 0x84000202). Texts are printed in
  * double quotes with every byte outside 0x21-0x7E, the quote and the
  * backslash as \xNN, so a record's exact bytes can be compared; byte
- * arrays are printed as hex digits. The compat request asks the firmware's
- * compatibility query of the first adapter for the given handles.
+ * arrays are printed as hex digits.
+ *
+ * create fills a zeroed creation request: type=N (the volume type's
+ * value), commit=0|1, disks=D,D,... (firmware device handles, or lib:H
+ * for a library handle as it stands), count=N (NumPhysDisks when it
+ * should differ from the disks given), raid10, pi, migrate, bgi, lli,
+ * defaults, suffix, autoconfig and wcache (0|1), pool=N, resync=N,
+ * scrub=N, stripe=N, maxlba=N (the byte address), name=TEXT and
+ * statussize=N (the command status record's Size, 72 by default). It
+ * prints the result, the new volume's handle and every entry as
+ * CODE/SUBSTATUS.
  *
  * A volume whose public record cannot be had (its status needs a RAID
  * action the firmware may refuse) is still shown: its line gives the
@@ -23,6 +37,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 int ProbeDiscovery(int Argc, char **Argv);
 
@@ -280,13 +296,122 @@ void PrintAdapter(U32 Index)
     }
 }
 
+QEVLIB2_HANDLE FirstAdapterHandle()
+{
+    QEVLIB2_ADAPTER_INFO Info;
+    U32 Size = sizeof(Info);
+    memset(&Info, 0, sizeof(Info));
+    QevLib2GetAdapterInfo(0, NULL, &Info, &Size);
+    return Info.Handle;
+}
+
+// The library handle of the device with a firmware device handle, 0 when
+// the adapter has none.
+QEVLIB2_HANDLE DeviceByDevHandle(QEVLIB2_HANDLE Adapter, U32 DevHandle)
+{
+    U32 Count = 0;
+    QevLib2GetDeviceCount(&Adapter, &Count);
+    for (U32 i = 0; i < Count; i++)
+    {
+        QEVLIB2_DEVICE_INFO Device;
+        memset(&Device, 0, sizeof(Device));
+        U32 DeviceSize = sizeof(Device);
+        if (QevLib2GetDeviceInfo(i, &Adapter, NULL, &Device, &DeviceSize) == ZAM_STATUS_SUCCESS &&
+            Device.DriverDeviceInfo.InternalDevHandle == DevHandle)
+        {
+            return Device.Handle;
+        }
+    }
+    return 0;
+}
+
+// Runs one create request; Words are its KEY=VALUE words.
+void ProbeCreate(QEVLIB2_HANDLE Adapter, int Count, char **Words)
+{
+    QEVLIB2_RAID_CREATE_REQUEST Request;
+    memset(&Request, 0, sizeof(Request));
+    Request.Size = sizeof(Request);
+    Request.VolumeType = QevLib2RaidVolumeTypeRaid1;
+    Request.CommandStatus.Size = sizeof(Request.CommandStatus);
+    BOOLEAN CountGiven = FALSE;
+    U32 Disks = 0;
+    for (int w = 0; w < Count; w++)
+    {
+        const char *Word = Words[w];
+        const char *Value = strchr(Word, '=');
+        if (Value == NULL)
+        {
+            continue;
+        }
+        std::string Key(Word, Value - Word);
+        Value++;
+        if (Key == "type") Request.VolumeType = (QEVLIB2_RAID_VOLUME_TYPE)Number(Value);
+        else if (Key == "commit") Request.CommitAction = (BOOLEAN)Number(Value);
+        else if (Key == "count") { Request.NumPhysDisks = (U8)Number(Value); CountGiven = TRUE; }
+        else if (Key == "raid10") Request.SimulatedRaid10 = (BOOLEAN)Number(Value);
+        else if (Key == "pi") Request.EnablePI = (BOOLEAN)Number(Value);
+        else if (Key == "migrate") Request.MigrateData = (BOOLEAN)Number(Value);
+        else if (Key == "bgi") Request.StartBackgroundInit = (BOOLEAN)Number(Value);
+        else if (Key == "lli") Request.LowLevelInit = (BOOLEAN)Number(Value);
+        else if (Key == "defaults") Request.UseDefaultSettings = (BOOLEAN)Number(Value);
+        else if (Key == "suffix") Request.ProductIdSuffixEnable = (BOOLEAN)Number(Value);
+        else if (Key == "autoconfig") Request.AutoConfigHotSwap = (BOOLEAN)Number(Value);
+        else if (Key == "wcache") Request.WriteCachingEnable = (BOOLEAN)Number(Value);
+        else if (Key == "pool") Request.HotSparePool = (U8)Number(Value);
+        else if (Key == "resync") Request.ResyncRate = (U8)Number(Value);
+        else if (Key == "scrub") Request.DataScrubDuration = (U16)Number(Value);
+        else if (Key == "stripe") Request.StripeSize = Number(Value);
+        else if (Key == "maxlba") Request.VolumeMaxLba = strtoull(Value, NULL, 0);
+        else if (Key == "statussize") Request.CommandStatus.Size = Number(Value);
+        else if (Key == "name") strncpy((char *)Request.VolumeName, Value, sizeof(Request.VolumeName));
+        else if (Key == "disks")
+        {
+            std::string List(Value);
+            size_t Start = 0;
+            while (Start <= List.size() && Disks < QEVLIB2_MAX_PHYS_DISKS)
+            {
+                size_t End = List.find(',', Start);
+                std::string Item = List.substr(Start, End == std::string::npos ? std::string::npos : End - Start);
+                QEVLIB2_HANDLE Handle = Item.compare(0, 4, "lib:") == 0 ? Number(Item.c_str() + 4)
+                                                                         : DeviceByDevHandle(Adapter, Number(Item.c_str()));
+                Request.PhysDisk[Disks].Size = sizeof(Request.PhysDisk[Disks]);
+                Request.PhysDisk[Disks].PhysDiskHandle = Handle;
+                Disks++;
+                if (End == std::string::npos)
+                {
+                    break;
+                }
+                Start = End + 1;
+            }
+        }
+    }
+    if (!CountGiven)
+    {
+        Request.NumPhysDisks = (U8)Disks;
+    }
+
+    QEVLIB2_HANDLE Volume = 0;
+    ZAM_STATUS Status = QevLib2CreateRaidVolume(&Adapter, &Volume, &Request);
+    printf("create status=0x%x volume=0x%08x entries=%u", (unsigned)Status, Volume,
+           Request.CommandStatus.NumValidEntries);
+    for (U32 e = 0; e < Request.CommandStatus.NumValidEntries && e < QEVLIB2_MAX_STATUS_ENTRIES; e++)
+    {
+        printf(" %u/0x%08x", (unsigned)Request.CommandStatus.StatusArray[e].StatusValue,
+               Request.CommandStatus.StatusArray[e].SubStatus);
+    }
+    QEVLIB2_IOC_STATUS Last;
+    memset(&Last, 0, sizeof(Last));
+    QevLib2GetLastError(&Last);
+    printf(" iocstatus=0x%04x loginfo=0x%08x\n", Last.IocStatus, Last.IocLogInfo);
+}
+
 }  // namespace
 
 int ProbeDiscovery(int Argc, char **Argv)
 {
     int i = 0;
     U32 Flags = 0x84000202u;
-    if (i < Argc && strcmp(Argv[i], "compat") != 0)
+    if (i < Argc && strcmp(Argv[i], "compat") != 0 && strcmp(Argv[i], "create") != 0 && strcmp(Argv[i], "show") != 0)
     {
         Flags = Number(Argv[i]);
         i++;
@@ -307,11 +432,7 @@ int ProbeDiscovery(int Argc, char **Argv)
     {
         if (strcmp(Argv[i], "compat") == 0 && i + 3 < Argc)
         {
-            QEVLIB2_ADAPTER_INFO Info;
-            U32 Size = sizeof(Info);
-            memset(&Info, 0, sizeof(Info));
-            QevLib2GetAdapterInfo(0, NULL, &Info, &Size);
-            QEVLIB2_HANDLE Adapter = Info.Handle;
+            QEVLIB2_HANDLE Adapter = FirstAdapterHandle();
             QEVLIB2_HANDLE Source = Number(Argv[i + 1]);
             QEVLIB2_HANDLE Candidate = Number(Argv[i + 2]);
             QEVLIB2_RAID_COMPATIBILITY_REQUEST Request;
@@ -324,6 +445,21 @@ int ProbeDiscovery(int Argc, char **Argv)
             printf("compat status=0x%x state=0x%02x generic=0x%08x oem=0x%08x\n", (unsigned)Status, Reply.State,
                    Reply.GenericAttributes, Reply.OEMSpecificAttributes);
             i += 4;
+        }
+        else if (strcmp(Argv[i], "create") == 0)
+        {
+            int End = i + 1;
+            while (End < Argc && strchr(Argv[End], '=') != NULL)
+            {
+                End++;
+            }
+            ProbeCreate(FirstAdapterHandle(), End - i - 1, Argv + i + 1);
+            i = End;
+        }
+        else if (strcmp(Argv[i], "show") == 0)
+        {
+            PrintAdapter(0);
+            i++;
         }
         else
         {
