@@ -8,6 +8,7 @@
 #include "GetCfg.h"
 #include "GetStatus.h"
 #include "Help.h"
+#include "SetCfg.h"
 #include "SetOffline.h"
 #include "SetOnline.h"
 #include "ctlrinfo.h"
@@ -33,6 +34,8 @@ const CmndProcTable ValidCmnds[] =
     { "SETOFFLINE", CmndSetOffline },
     { "SETONLINE",  CmndSetOnline },
     { "CREATE",  CmndCreate },
+    { "DELETE",  CmndSetconfig },
+    { "DELETEVOLUME", CmndSetVolConfig },
     { 0, 0 }
 };
 
