@@ -5,9 +5,12 @@
  */
 #include "QevLib2Create.h"
 #include "QevLib2Discovery.h"
+#include "QevLib2RaidAction.h"
 #include "QevLib2RaidCheck.h"
+#include "QevLib2Transport.h"
 
 #include "mpi2_cnfg.h"
+#include "mpi2_raid.h"
 
 #include <string.h>
 
@@ -170,6 +173,12 @@ static BOOLEAN EndsCreation(ZAM_STATUS Status, BOOLEAN CommitAction)
     return (CommitAction || Status == ZAM_STATUS_BUFFER_FULL) ? TRUE : FALSE;
 }
 
+/* The sub-status of code 12: a size in whole MB, kept to 32 bits. */
+static U32 SizeInMb(ZAM_UINT64 Size)
+{
+    return (U32)((Size >> QEVLIB2_MIB_SHIFT) & QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK);
+}
+
 /* A failure of a step that records nothing of its own (a size that cannot
  * be had) counts as a refusal. */
 static ZAM_STATUS SizeRule(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -195,7 +204,7 @@ static ZAM_STATUS SizeRule(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
             DoDiskCoercion(PtrLibraryExtension, diskSize, &coerced);
             CalculateVolumeSize(PtrLibraryExtension, PtrRequest, coerced, &largest);
             return AddRaidCommandStatus(ptrRecord, QevLib2RCSMaxCapacityOutOfRange,
-                                        (U32)((largest >> QEVLIB2_MIB_SHIFT) & QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK));
+                                        SizeInMb(largest));
         }
         return ZAM_STATUS_SUCCESS;
     }
@@ -218,11 +227,11 @@ static ZAM_STATUS SizeRule(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     ZAM_STATUS result = ZAM_STATUS_SUCCESS;
     if (requested > primary)
         result = AddRaidCommandStatus(ptrRecord, QevLib2RCSMaxCapacityOutOfRange,
-                                      (U32)((primary >> QEVLIB2_MIB_SHIFT) & QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK));
+                                      SizeInMb(primary));
     if (requested > secondary)
     {
         status = AddRaidCommandStatus(ptrRecord, QevLib2RCSMaxCapacityOutOfRange,
-                                      (U32)((secondary >> QEVLIB2_MIB_SHIFT) & QEVLIB2_RCS_SUB_MCOOR_CALC_MAXLBA_MASK));
+                                      SizeInMb(secondary));
         if (result != ZAM_STATUS_BUFFER_FULL)
             result = status;
     }
@@ -338,19 +347,194 @@ ZAM_STATUS CreateRaidVolume(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
  * Creation.
  */
 
+/* The volume settings word of the creation structure. */
+static U32 CreationVolumeSettings(PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRequest)
+{
+    if (PtrRequest->UseDefaultSettings)
+        return 0;
+    U32 settings = (U32)PtrRequest->HotSparePool << 16;
+    if (PtrRequest->ProductIdSuffixEnable)
+        settings |= MPI2_RAIDVOL0_SETTING_USE_PRODUCT_ID_SUFFIX;
+    if (!PtrRequest->AutoConfigHotSwap)
+        settings |= MPI2_RAIDVOL0_SETTING_AUTO_CONFIG_HSWAP_DISABLE;
+    settings |= PtrRequest->WriteCachingEnable ? MPI2_RAIDVOL0_SETTING_ENABLE_WRITE_CACHING
+                                               : MPI2_RAIDVOL0_SETTING_DISABLE_WRITE_CACHING;
+    return settings;
+}
+
+/* Fills the zeroed volume-creation structure of the request's disks. */
+static ZAM_STATUS BuildVolumeCreation(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                      PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRequest,
+                                      ZAM_UINT64 VolumeMaxLba,
+                                      PU8 PtrBuffer)
+{
+    const U32 disks = PtrRequest->NumPhysDisks;
+    MPI2_RAID_VOLUME_CREATION_STRUCT head;
+    memset(&head, 0, sizeof(head));
+    head.NumPhysDisks = (U8)disks;
+    head.VolumeType = (U8)PtrRequest->VolumeType;
+    if (PtrRequest->StartBackgroundInit)
+        head.VolumeCreationFlags |= MPI2_RAID_VOL_CREATION_BACKGROUND_INIT;
+    if (PtrRequest->LowLevelInit)
+        head.VolumeCreationFlags |= MPI2_RAID_VOL_CREATION_LOW_LEVEL_INIT;
+    if (PtrRequest->MigrateData)
+        head.VolumeCreationFlags |= MPI2_RAID_VOL_CREATION_MIGRATE_DATA;
+    if (PtrRequest->UseDefaultSettings)
+    {
+        head.VolumeCreationFlags |= MPI2_RAID_VOL_CREATION_DEFAULT_SETTINGS;
+    }
+    else
+    {
+        const U32 settings = CreationVolumeSettings(PtrRequest);
+        head.VolumeSettings.Settings = (U16)(settings & 0xFFFFu);
+        head.VolumeSettings.HotSparePool = (U8)(settings >> 16);
+        head.ResyncRate = PtrRequest->ResyncRate;
+        head.DataScrubDuration = PtrRequest->DataScrubDuration;
+    }
+    head.StripeSize = PtrRequest->StripeSize;
+    for (U32 i = 0; i < sizeof(head.Name) && PtrRequest->VolumeName[i] != 0; i++)
+        head.Name[i] = PtrRequest->VolumeName[i];
+
+    /* The size goes in blocks of the first disk. */
+    PTR_DEVICE_ENTRY ptrFirst = NULL;
+    ZAM_STATUS status = GetDeviceEntry(PtrLibraryExtension, &PtrRequest->PhysDisk[0].PhysDiskHandle, &ptrFirst, NULL);
+    if (status != ZAM_STATUS_SUCCESS)
+        return status;
+    const U32 bytesPerBlock = ptrFirst->DeviceInfo.DriverDeviceInfo.BytesPerBlock;
+    if (bytesPerBlock == 0)
+        return ZAM_STATUS_ILLEGAL_REQUEST;
+    head.VolumeMaxLBA = ZAM_U64ToU64(VolumeMaxLba / bytesPerBlock);
+    memcpy(PtrBuffer, &head, offsetof(MPI2_RAID_VOLUME_CREATION_STRUCT, PhysDisk));
+
+    for (U32 i = 0; i < disks; i++)
+    {
+        PTR_DEVICE_ENTRY ptrDevice = NULL;
+        status = GetDeviceEntry(PtrLibraryExtension, &PtrRequest->PhysDisk[i].PhysDiskHandle, &ptrDevice, NULL);
+        if (status != ZAM_STATUS_SUCCESS)
+            return status;
+        /* The library chooses the map: a mirror's first disk is its
+         * primary, every other disk its index. */
+        MPI2_RAID_VOLUME_PHYSDISK element;
+        memset(&element, 0, sizeof(element));
+        if (PtrRequest->VolumeType == QevLib2RaidVolumeTypeRaid1)
+            element.PhysDiskMap = i == 0 ? MPI2_RAIDVOL0_PHYSDISK_PRIMARY : MPI2_RAIDVOL0_PHYSDISK_SECONDARY;
+        else
+            element.PhysDiskMap = (U8)i;
+        element.PhysDiskDevHandle = ptrDevice->DeviceInfo.DriverDeviceInfo.InternalDevHandle;
+        memcpy(PtrBuffer + MPI2_RAID_VOLUME_CREATION_LENGTH(i), &element, sizeof(element));
+    }
+    return ZAM_STATUS_SUCCESS;
+}
+
+/* Enters the volume the firmware created into the adapter's RAID map:
+ * the volume entry, its configuration, then one entry per member. */
+static ZAM_STATUS RecordCreatedVolume(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                      PTR_ADAPTER_ENTRY PtrAdapterEntry,
+                                      PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                      PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRequest,
+                                      U8 MpiVolumeType,
+                                      U16 VolDevHandle)
+{
+    PTR_QEVLIB2_HANDLE ptrAdapterHandle = &PtrAdapterEntry->Header.Handle;
+    PTR_RAID_VOLUME_ENTRY ptrVolume = NULL;
+    ZAM_STATUS status = QevLib2DeviceListAddRaidVolume(PtrLibraryExtension, &ptrVolume, ptrAdapterHandle);
+    if (status != ZAM_STATUS_SUCCESS)
+        return status;
+    ptrVolume->MpiVolumeType = MpiVolumeType;
+    ptrVolume->VolDevHandle = VolDevHandle;
+
+    U32 bus = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+    U32 target = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+    U16 devHandle = VolDevHandle;
+    status = GetBusTargetDevHandle(PtrLibraryExtension, ptrAdapterHandle, &bus, &target, &devHandle);
+    if (status != ZAM_STATUS_SUCCESS)
+        return status;
+    QevLib2CreateEntryHeaderWithLun1(PtrLibraryExtension, &ptrVolume->Header, QEVLIB2_ENTRY_FLAGS_RAID_VOLUME,
+                                     PtrAdapterEntry->Header.AdapterNumber, bus, target, 0);
+
+    QEVLIB2_HANDLE volumeHandle = ptrVolume->Header.Handle;
+    QEVLIB2_RAID_VOLUME_CONFIG config;
+    memset(&config, 0, sizeof(config));
+    status = GetRaidVolumeConfig(PtrLibraryExtension, &volumeHandle, &config, sizeof(config));
+    if (PtrRaidVolumeHandle != NULL)
+        *PtrRaidVolumeHandle = volumeHandle;
+    if (status != ZAM_STATUS_SUCCESS)
+        return status;
+
+    for (U32 i = 0; i < PtrRequest->NumPhysDisks; i++)
+    {
+        PTR_RAID_PHYS_DISK_ENTRY ptrMember = NULL;
+        status = QevLib2DeviceListAddRaidPhysDisk(PtrLibraryExtension, &ptrMember, &volumeHandle);
+        if (status != ZAM_STATUS_SUCCESS)
+            return status;
+        PTR_DEVICE_ENTRY ptrDevice = NULL;
+        status = GetDeviceEntry(PtrLibraryExtension, &PtrRequest->PhysDisk[i].PhysDiskHandle, &ptrDevice, NULL);
+        if (status != ZAM_STATUS_SUCCESS)
+            return status;
+        QevLib2CreateEntryHeaderWithLun1(PtrLibraryExtension, &ptrMember->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK,
+                                         PtrAdapterEntry->Header.AdapterNumber, ptrDevice->DeviceBus,
+                                         ptrDevice->DeviceTarget, 0);
+        ptrMember->PhysDiskInfo.RaidPhysDiskConfig.DevHandle =
+            ptrDevice->DeviceInfo.DriverDeviceInfo.InternalDevHandle;
+        ptrMember->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = config.PhysDisk[i].PhysDiskNum;
+
+        QEVLIB2_RAID_PHYSDISK_INFO info;
+        memset(&info, 0, sizeof(info));
+        U32 infoSize = sizeof(info);
+        status = GetRaidPhysDiskInfo(PtrLibraryExtension, NULL, i, &volumeHandle, TRUE, &info, &infoSize);
+        if (status != ZAM_STATUS_SUCCESS)
+            return status;
+        /* Map and set number stay 0 until the next rediscovery. */
+        ptrMember->PhysDiskInfo = info;
+        ptrMember->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskMap = 0;
+        ptrMember->PhysDiskInfo.RaidPhysDiskConfig.RAIDSetNum = 0;
+        ptrMember->PhysDiskInfo.DriverDeviceInfo.BusNumber = info.RaidPhysDiskConfig.PhysDiskBus;
+        ptrMember->PhysDiskInfo.DriverDeviceInfo.TargetId = info.RaidPhysDiskConfig.PhysDiskTargetId;
+    }
+    return ZAM_STATUS_SUCCESS;
+}
+
 ZAM_STATUS CommitRaidVolumeCreation(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                     PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                     PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
                                     PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRequest,
                                     ZAM_UINT64 VolumeMaxLba)
 {
-    (void)PtrLibraryExtension;
-    (void)PtrAdapterHandle;
-    (void)PtrRaidVolumeHandle;
-    (void)PtrRequest;
-    (void)VolumeMaxLba;
-    /* The create action is not sent yet. */
-    return ZAM_STATUS_RAID_CREATE_FAILED;
+    if (PtrRequest == NULL || PtrRequest->NumPhysDisks == 0 || PtrRequest->NumPhysDisks > QEVLIB2_MAX_PHYS_DISKS)
+        return ZAM_STATUS_ILLEGAL_REQUEST;
+    PTR_ADAPTER_ENTRY ptrAdapter = NULL;
+    ZAM_STATUS status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &ptrAdapter);
+    if (status != ZAM_STATUS_SUCCESS)
+        return status;
+    if (!ptrAdapter->AdapterInfoValid)
+    {
+        status = GetAdapterInfo(PtrLibraryExtension, 0, &ptrAdapter->Header.Handle, NULL);
+        if (status != ZAM_STATUS_SUCCESS)
+            return status;
+    }
+
+    U32 length = (U32)MPI2_RAID_VOLUME_CREATION_LENGTH(PtrRequest->NumPhysDisks);
+    PU8 ptrCreation = (PU8)Portable_QevLib2Alloc(PtrLibraryExtension, TRUE, length);
+    if (ptrCreation == NULL)
+        return ZAM_STATUS_NO_MEMORY;
+    status = BuildVolumeCreation(PtrLibraryExtension, PtrRequest, VolumeMaxLba, ptrCreation);
+    MPI2_RAID_ACTION_REPLY_DATA reply;
+    memset(&reply, 0, sizeof(reply));
+    if (status == ZAM_STATUS_SUCCESS)
+    {
+        status = SendRaidActionRequest(PtrLibraryExtension, &ptrAdapter->Header.Handle,
+                                       MPI2_RAID_ACTION_CREATE_VOLUME,
+                                       PtrRequest->EnablePI ? QEVLIB2_VOLUME_FLAG_CREATE_PI : 0,
+                                       &reply, ptrCreation, &length);
+    }
+    const U8 mpiVolumeType = ptrCreation[offsetof(MPI2_RAID_VOLUME_CREATION_STRUCT, VolumeType)];
+    Portable_QevLib2Free(PtrLibraryExtension, ptrCreation);
+    if (status != ZAM_STATUS_SUCCESS)
+        return status;
+
+    /* The volume exists from here on, whatever the bookkeeping says. */
+    return RecordCreatedVolume(PtrLibraryExtension, ptrAdapter, PtrRaidVolumeHandle, PtrRequest, mpiVolumeType,
+                               reply.VolDevHandle);
 }
 
 ZAM_STATUS QevLib2CreateRaidVolume(PTR_QEVLIB2_HANDLE PtrAdapterHandle,

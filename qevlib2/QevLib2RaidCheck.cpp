@@ -136,16 +136,25 @@ static ZAM_STATUS RequestDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
  * Controller limits.
  */
 
+/* IOC page 6 with the counts of the active configuration. */
+static ZAM_STATUS ReadConfigLimits(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                   PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                   MPI2_CONFIG_PAGE_IOC_6 *PtrIocPage6,
+                                   PTR_RAID_CONFIG_COUNTS PtrCounts)
+{
+    ZAM_STATUS status = ReadIocPage6(PtrLibraryExtension, PtrAdapterHandle, PtrIocPage6);
+    if (status != ZAM_STATUS_SUCCESS)
+        return status;
+    return ReadRaidConfigCounts(PtrLibraryExtension, PtrAdapterHandle, PtrCounts);
+}
+
 ZAM_STATUS CheckMaxNumberConfigDisksLimit(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                           PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                           PTR_QEVLIB2_RAID_COMMAND_STATUS PtrCommandStatus)
 {
     MPI2_CONFIG_PAGE_IOC_6 ioc6;
-    ZAM_STATUS status = ReadIocPage6(PtrLibraryExtension, PtrAdapterHandle, &ioc6);
-    if (status != ZAM_STATUS_SUCCESS)
-        return status;
     RAID_CONFIG_COUNTS counts;
-    status = ReadRaidConfigCounts(PtrLibraryExtension, PtrAdapterHandle, &counts);
+    ZAM_STATUS status = ReadConfigLimits(PtrLibraryExtension, PtrAdapterHandle, &ioc6, &counts);
     if (status != ZAM_STATUS_SUCCESS)
         return status;
     if (counts.NumHotSpares + counts.NumPhysDisks >= ioc6.MaxPhysDisks)
@@ -158,11 +167,8 @@ ZAM_STATUS CheckMaxNumberVolumesLimit(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                       PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRequest)
 {
     MPI2_CONFIG_PAGE_IOC_6 ioc6;
-    ZAM_STATUS status = ReadIocPage6(PtrLibraryExtension, PtrAdapterHandle, &ioc6);
-    if (status != ZAM_STATUS_SUCCESS)
-        return status;
     RAID_CONFIG_COUNTS counts;
-    status = ReadRaidConfigCounts(PtrLibraryExtension, PtrAdapterHandle, &counts);
+    ZAM_STATUS status = ReadConfigLimits(PtrLibraryExtension, PtrAdapterHandle, &ioc6, &counts);
     if (status != ZAM_STATUS_SUCCESS)
         return status;
     if (counts.NumVolumes >= ioc6.MaxVolumes)
@@ -422,11 +428,8 @@ ZAM_STATUS CheckIfValidNumDisks(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                 PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRequest)
 {
     MPI2_CONFIG_PAGE_IOC_6 ioc6;
-    ZAM_STATUS status = ReadIocPage6(PtrLibraryExtension, PtrAdapterHandle, &ioc6);
-    if (status != ZAM_STATUS_SUCCESS)
-        return status;
     RAID_CONFIG_COUNTS counts;
-    status = ReadRaidConfigCounts(PtrLibraryExtension, PtrAdapterHandle, &counts);
+    ZAM_STATUS status = ReadConfigLimits(PtrLibraryExtension, PtrAdapterHandle, &ioc6, &counts);
     if (status != ZAM_STATUS_SUCCESS)
         return status;
     U32 spares = 0;

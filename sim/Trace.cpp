@@ -24,6 +24,9 @@ std::string Hex2(unsigned v) { return Hex(v, 2); }
 std::string Hex4(unsigned v) { return Hex(v, 4); }
 std::string Hex8(unsigned v) { return Hex(v, 8); }
 
+// At most this many bytes of a RAID action's data out are traced.
+constexpr size_t kTraceDataBytes = 256;
+
 std::string ConfigAction(unsigned action)
 {
     switch (action)
@@ -96,8 +99,16 @@ std::string DescribeFields(const MpiRequest &request, const MpiReply &reply)
     case MPI2_FUNCTION_RAID_ACTION:
     {
         auto ra = RecordOf<MPI2_RAID_ACTION_REQUEST>(m);
-        return " action=" + Hex2(ra.Action) + " volume=" + Hex4(ra.VolDevHandle) +
-               " physdisk=" + std::to_string(ra.PhysDiskNum) + " word=" + Hex8(ra.ActionDataWord.Word);
+        std::string fields = " action=" + Hex2(ra.Action) + " volume=" + Hex4(ra.VolDevHandle) +
+                             " physdisk=" + std::to_string(ra.PhysDiskNum) + " word=" + Hex8(ra.ActionDataWord.Word);
+        // The action's data as the firmware received it, so a test can
+        // read a creation structure byte for byte.
+        if (!request.dataOut.empty())
+        {
+            fields += " data=" + HexBytes(request.dataOut.data(),
+                                          std::min<size_t>(request.dataOut.size(), kTraceDataBytes));
+        }
+        return fields;
     }
     case MPI2_FUNCTION_FW_UPLOAD:
         return " image=" + Hex2(QEVSIM_PEEK(m, MPI2_FW_UPLOAD_REQUEST, ImageType)) +

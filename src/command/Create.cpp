@@ -136,11 +136,7 @@ static BOOLEAN HasColon(const CHAR *text)
     return FALSE;
 }
 
-/* The reasons of a refusal: the first entry always, a later one only when
- * its code differs from the one before and neither is the incompatibility
- * code. At most the record's eight entries are read, whatever count it
- * claims. */
-static void PrintCommandStatus(const QEVLIB2_RAID_COMMAND_STATUS *commandStatus)
+void PrintCreateRefusalReasons(const QEVLIB2_RAID_COMMAND_STATUS *commandStatus)
 {
     U32 entries = commandStatus->NumValidEntries;
     if (entries > QEVLIB2_MAX_STATUS_ENTRIES)
@@ -285,7 +281,7 @@ static U32 CreateVolume(CONTROLLER_INFO *PtrControllerInfo, CHAR **Argv, const C
     PalMemSet(&iocStatus, 0, (U32)sizeof(iocStatus));
     PalMpiGetLastError(&iocStatus);
     PalPrintToConsole(MSG_ERR_CREATE_0014, PROGRAM_NAME_ERR, (U32)iocStatus.IocStatus, iocStatus.IocLogInfo);
-    PrintCommandStatus(&request->CommandStatus);
+    PrintCreateRefusalReasons(&request->CommandStatus);
     PalPrintToConsole(MSG_ERR_CREATE_0010, PROGRAM_NAME_ERR);
     return FAILURE;
 }

@@ -70,6 +70,12 @@ U32 CmndCreate(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Co
 
 void PrintUsageCreate(void);
 
+/* The reasons of a refused creation, one "KELDRU: <description>" line
+ * each: the first entry always, a later one only when its code differs
+ * from the one before and neither is the incompatibility code. At most
+ * the record's eight entries are read, whatever count it claims. */
+void PrintCreateRefusalReasons(const QEVLIB2_RAID_COMMAND_STATUS *commandStatus);
+
 /* Loads the limits from IOC page 6; the defaults when it cannot be read. */
 void PopulateIRStaticData(CONTROLLER_INFO *PtrControllerInfo);
 void SetDefaultValues(void);

@@ -1,9 +1,8 @@
 // CREATE's own side, run against simulated controllers: the confirmation
 // dialogue driven through standard input, the argument and count checks,
-// and the usage text. Nothing here may reach the controller with a RAID
-// action or a page write.
-#include "display_fixture.h"
-#include "sim_run.h"
+// and the usage text. Only a run that goes through with the creation may
+// reach the controller with a RAID action or a page write.
+#include "create_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,83 +12,6 @@
 #ifdef QEVSIM_BIN
 
 namespace {
-
-const std::string kWarning = "You are about to create an IR volume. \n\n";
-const std::string kProceed =
-    "WARNING: Proceeding with this operation may cause data loss or data\n"
-    "         corruption. Are you sure you want to proceed (YES/NO)? ";
-const std::string kLastChance =
-    "\nWARNING: This is your last chance to abort this operation. Do you wish\n"
-    "         to abort (YES/NO)? ";
-const std::string kNotMax =
-    "WARNING: You are creating a volume with size other than 'MAX'.\n"
-    "         Do you want to continue with volume creation (YES/NO)? ";
-const std::string kYesAbort = "KELDRU: you must answer \"YES\" or \"yes\" to proceed; operation aborted!\n";
-const std::string kNoAbort = "KELDRU: you must answer \"NO\" or \"no\" to proceed; operation aborted!\n";
-
-const std::string kUsage =
-    "  The format of the CREATE command is\n"
-    "    keldru <controller #> create <volume type> <size>\n"
-    "    <Encl:Bay> [Volume Name] [EnablePI][noprompt]\n"
-    "      where <controller #> is:\n"
-    "          A controller number between 0 and 255.\n"
-    "      where <volume type> is:\n"
-    "          The type of the volume to create and is either RAID1 (or)\n"
-    "          RAID1E (or) RAID0 (or) RAID10.\n"
-    "      where <size> is:\n"
-    "          The size of the RAID volume in Mbytes or 'MAX' for the maximum size available.\n"
-    "      where <Encl:Bay> is:\n"
-    "          A list of Encl:Bay pairs identifying the disk drives you\n"
-    "          wish to include in the volume being created. If the volume type is\n"
-    "          'RAID1', the first drive will be selected as the primary and the\n"
-    "          second as the secondary drive.\n"
-    "          For a type 'RAID1' volume exactly 2 disks must be specified.\n"
-    "          For a type 'RAID1E' volume min of 3 disks must be specified.\n"
-    "          For a type 'RAID0' volume min of 2 disks must be specified.\n"
-    "          For a type 'RAID10' volume min of 4 disks must be specified.\n"
-    "      where [Volume Name] is an optional argument that can be used\n"
-    "          to identify a Volume with a user specified Alpha-numeric string\n"
-    "      where [EnablePI] is an optional argument that can be used\n"
-    "          to create a PI enabled volume\n"
-    "      where noprompt is an optional argument that eliminates\n"
-    "          warnings and prompts\n"
-    "\n";
-
-const std::string kCountMessage = "KELDRU: Incorrect number of Devices specified!\n";
-
-// One 12-slot enclosure without a processor: 1 TB SAS disks in slots 0 to
-// 3 and 5 to 10, a host-managed zoned disk in slot 4, slot 11 empty. IOC
-// page 6 lets a RAID0 have 16 disks, more than a request holds.
-const char kCreateTopology[] = R"({"adapters": [{
-    "enclosures": [{"handle": 1, "slots": 12, "processor": false}],
-    "raid": {"maxDrivesRaid0": 16},
-    "disks": [{"slot": 0}, {"slot": 1}, {"slot": 2}, {"slot": 3}, {"slot": 4, "peripheralType": 20},
-              {"slot": 5}, {"slot": 6}, {"slot": 7}, {"slot": 8}, {"slot": 9}, {"slot": 10}]}]})";
-
-std::vector<std::string> Args(std::initializer_list<std::string> words)
-{
-    std::vector<std::string> args = { "0", "create" };
-    args.insert(args.end(), words);
-    return args;
-}
-
-// What a run sent that would change the controller: RAID actions other
-// than the compatibility query and configuration page writes.
-std::vector<std::string> ChangingRequests(const std::string &trace)
-{
-    std::vector<std::string> found;
-    for (const std::string &line : TraceLines(trace, "ioctl"))
-    {
-        bool raidAction = line.find(" function=RAID_ACTION ") != std::string::npos &&
-                          line.find(" action=0x23 ") == std::string::npos;
-        bool pageWrite = line.find(" function=CONFIG action=WRITE_") != std::string::npos;
-        if (raidAction || pageWrite)
-        {
-            found.push_back(line);
-        }
-    }
-    return found;
-}
 
 struct DialogueCase
 {
@@ -140,9 +62,12 @@ TEST(CreateDialogue, SizeOtherThanMaxAsksOnceMore)
     {
         const char *input;
         std::string tail;
+        int status;
     } cases[] = {
-        { "yes\nno\nno\n", kNotMax + kYesAbort },
-        { "yes\nno\n", kNotMax + kYesAbort },
+        { "yes\nno\nno\n", kNotMax + kYesAbort + Failed("CREATE"), 1 },
+        { "yes\nno\n", kNotMax + kYesAbort + Failed("CREATE"), 1 },
+        { "yes\nno\nYeS\n",
+          kNotMax + kPleaseWait + "KELDRU: Volume created successfully.\n" + Completed("CREATE"), 0 },
     };
     for (const auto &c : cases)
     {
@@ -150,9 +75,9 @@ TEST(CreateDialogue, SizeOtherThanMaxAsksOnceMore)
         ProcessOptions options;
         options.input = c.input;
         SimRunResult r = sim.Keldru(Args({ "raid1", "1000", "1:0", "1:1" }), options);
-        EXPECT_EQ(r.run.out, Banner() + kWarning + kProceed + kLastChance + c.tail + Failed("CREATE")) << c.input;
-        EXPECT_EQ(r.run.status, 1);
-        EXPECT_EQ(ChangingRequests(r.trace), std::vector<std::string>()) << c.input;
+        EXPECT_EQ(r.run.out, Banner() + kWarning + kProceed + kLastChance + c.tail) << c.input;
+        EXPECT_EQ(r.run.status, c.status) << c.input;
+        EXPECT_EQ(ChangingRequests(r.trace).size(), c.status == 0 ? 1u : 0u) << c.input;
     }
 }
 

@@ -195,10 +195,210 @@ TEST(QevLib2Create, CheckOnlyModeCollectsUntilTheRecordIsFull)
         { "a handle without driver information leaves the smallest size to the other disks", Topology(Disks(1)),
           { "commit=0", "type=2", "maxlba=1048575999488", "disks=0x000a,lib:0x10999999" },
           "create status=0x300 volume=0x00000000 entries=2 1/0x08000000 12/0x000e8990" },
+        { "migration holds the size against each of the two disks, uncoerced",
+          Topology(R"({ "blocks": 3907029168 }, { })"),
+          { "commit=0", "type=2", "migrate=1", "maxlba=1048575999488", "disks=0x000a,0x000b" },
+          "create status=0x300 volume=0x00000000 entries=1 12/0x000e8c0d" },
         { "no disks", Topology(Disks(2)), { "commit=0", "type=2", "count=0" }, "create status=0x12 volume=0x00000000 entries=0" },
         { "more than ten disks", Topology(Disks(2)), { "commit=0", "type=0", "count=11", "disks=0x000a,0x000b" },
           "create status=0x12 volume=0x00000000 entries=0" },
     });
+}
+
+// The data of the trace's create action, "" when none was sent.
+std::string CreateData(const std::string &trace)
+{
+    for (const std::string &line : TraceLines(trace, "ioctl"))
+    {
+        if (line.find(" function=RAID_ACTION action=0x02 ") == std::string::npos)
+        {
+            continue;
+        }
+        size_t at = line.find(" data=");
+        size_t end = line.find(' ', at + 1);
+        return at == std::string::npos ? std::string("(no data)") : line.substr(at + 6, end - at - 6);
+    }
+    return std::string();
+}
+
+// The create action's data word, "" when none was sent.
+std::string CreateWord(const std::string &trace)
+{
+    for (const std::string &line : TraceLines(trace, "ioctl"))
+    {
+        size_t at = line.find(" function=RAID_ACTION action=0x02 ");
+        if (at != std::string::npos)
+        {
+            at = line.find(" word=", at);
+            return line.substr(at + 6, 10);
+        }
+    }
+    return std::string();
+}
+
+std::string Unspaced(const std::string &text)
+{
+    std::string out;
+    for (char ch : text)
+    {
+        if (ch != ' ')
+        {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// A created volume is in the library's map at once: the getters report it
+// and its members without a rediscovery, and the member disks are still
+// devices of the adapter.
+TEST(QevLib2Create, CreatedVolumeIsReportedWithoutRediscovery)
+{
+    SimController c = SimController::FromJson(Topology(Disks(3)));
+    SimRunResult r = RunCreate(c, { "commit=1", "type=2", "bgi=1", "name=data", "disks=0x000a,0x000b" }, { "show" });
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(CreateLine(r.run.out), "create status=0x0 volume=0x10000006 entries=0");
+
+    std::vector<ProbeRecord> counts = ProbeRecords(r.run.out, "volumes");
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0].at("count"), "0");
+    EXPECT_EQ(counts[1].at("count"), "1");
+    std::vector<ProbeRecord> devices = ProbeRecords(r.run.out, "devices");
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[1].at("count"), devices[0].at("count"));
+    size_t listed = 0;
+    for (const ProbeRecord &device : ProbeRecords(r.run.out, "device"))
+    {
+        listed += device.at("devhandle") == "0x000a" || device.at("devhandle") == "0x000b";
+    }
+    EXPECT_EQ(listed, 4u) << "both members, before and after the creation";
+
+    std::vector<ProbeRecord> volumes = ProbeRecords(r.run.out, "volume");
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0].at("handle"), "0x10000006");
+    EXPECT_EQ(volumes[0].at("devhandle"), "0x0140");
+    EXPECT_EQ(volumes[0].at("type"), "2");
+    EXPECT_EQ(volumes[0].at("name"), ProbeQuoted("data"));
+    EXPECT_EQ(volumes[0].at("bgi"), "1");
+    EXPECT_EQ(volumes[0].at("maxlba"), "1951171874");
+    EXPECT_EQ(volumes[0].at("members"), "0x08000007/0/1/0,0x08000008/1/2/0");
+    std::vector<ProbeRecord> members = ProbeRecords(r.run.out, "member");
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].at("pdhandle"), "0x000a");
+    EXPECT_EQ(members[1].at("pdhandle"), "0x000b");
+    // The map of the entries stays 0 until the next rediscovery.
+    EXPECT_EQ(members[0].at("map"), "0");
+
+    // RAID1 of the largest size, background initialisation, the library's
+    // own settings (write caching and auto-configuration off), maps
+    // primary and secondary.
+    EXPECT_EQ(CreateData(r.trace), Unspaced("02 02 0000 04000000 0500 00 00 00 00 0000 0000000000000000 00000000"
+                                            " 64617461000000000000000000000000 00 01 0a00 00 02 0b00"));
+    EXPECT_EQ(CreateWord(r.trace), "0x00000000");
+
+    // The next run finds the same volume on the controller.
+    SimRunResult next = c.Program({ QEVLIB2_PROBE, "discover" });
+    std::vector<ProbeRecord> again = ProbeRecords(next.run.out, "volume");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].at("name"), ProbeQuoted("data"));
+    EXPECT_EQ(again[0].at("members").substr(10, 6), "/0/1/0");
+}
+
+// The creation structure as the firmware received it, byte for byte.
+TEST(QevLib2Create, CreationStructureCarriesTheRequest)
+{
+    struct StructureCase
+    {
+        const char *name;
+        std::string topology;
+        std::vector<std::string> request;
+        std::string data;  // spaces for reading only
+        std::string word;
+    };
+    const std::string piController =
+        Topology(Disks(2, R"("piCapable": true)"), R"("settings": { "genericFlags0": "0x100" })");
+    const StructureCase cases[] = {
+        { "RAID1E of three disks: maps 0, 1 and 2", Topology(Disks(3)),
+          { "type=1", "disks=0x000a,0x000b,0x000c" },
+          "03 01 0000 00000000 0500 00 00 00 00 0000 0000000000000000 00000000 " + std::string(32, '0') +
+              " 00 00 0a00 00 01 0b00 00 02 0c00", "0x00000000" },
+        { "1000 MB on 512-byte disks: the last block 2,047,999", Topology(Disks(2)),
+          { "type=2", "maxlba=1048575488", "disks=0x000a,0x000b" },
+          "02 02 0000 00000000 0500 00 00 00 00 0000 ff3f1f0000000000 00000000 " + std::string(32, '0') +
+              " 00 01 0a00 00 02 0b00", "0x00000000" },
+        { "1000 MB on 4096-byte disks: the last block 255,999",
+          Topology(Disks(2, R"("blockSize": 4096, "blocks": 244190646)")),
+          { "type=0", "maxlba=1048575488", "disks=0x000a,0x000b" },
+          "02 00 0000 00000000 0500 00 00 00 00 0000 ffe7030000000000 00000000 " + std::string(32, '0') +
+              " 00 00 0a00 00 01 0b00", "0x00000000" },
+        { "default settings send no settings", Topology(Disks(2)),
+          { "type=2", "defaults=1", "wcache=1", "pool=1", "resync=5", "scrub=9", "stripe=64", "lli=1",
+            "disks=0x000a,0x000b" },
+          "02 02 0000 02000080 0000 00 00 00 00 0000 0000000000000000 40000000 " + std::string(32, '0') +
+              " 00 01 0a00 00 02 0b00", "0x00000000" },
+        { "own settings: caching, auto-configuration, suffix, pool", Topology(Disks(2)),
+          { "type=2", "wcache=1", "autoconfig=1", "suffix=1", "pool=1", "resync=5", "scrub=9", "disks=0x000a,0x000b" },
+          "02 02 0000 00000000 0a00 01 00 00 05 0900 0000000000000000 00000000 " + std::string(32, '0') +
+              " 00 01 0a00 00 02 0b00", "0x00000000" },
+        { "a 16-character name fills the field", Topology(Disks(2)),
+          { "type=0", "name=ABCDEFGHIJKLMNOP", "disks=0x000a,0x000b" },
+          "02 00 0000 00000000 0500 00 00 00 00 0000 0000000000000000 00000000 4142434445464748494a4b4c4d4e4f50"
+          " 00 00 0a00 00 01 0b00", "0x00000000" },
+        { "protection information", piController, { "type=2", "pi=1", "disks=0x000a,0x000b" },
+          "02 02 0000 00000000 0500 00 00 00 00 0000 0000000000000000 00000000 " + std::string(32, '0') +
+              " 00 01 0a00 00 02 0b00", "0x80000000" },
+    };
+    for (const StructureCase &k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        SimController c = SimController::FromJson(k.topology);
+        std::vector<std::string> request = { "commit=1" };
+        request.insert(request.end(), k.request.begin(), k.request.end());
+        SimRunResult r = RunCreate(c, request);
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        EXPECT_EQ(CreateLine(r.run.out).substr(0, 16), "create status=0x") << r.run.out;
+        EXPECT_EQ(CreateData(r.trace), Unspaced(k.data));
+        EXPECT_EQ(CreateWord(r.trace), k.word);
+        EXPECT_NE(r.run.out.find("create status=0x0 "), std::string::npos) << r.run.out;
+    }
+}
+
+// A request the library's checks let through may still be refused by the
+// firmware: the result says so, the IOC status tells why, and the RAID
+// map is unchanged.
+TEST(QevLib2Create, FirmwareRefusalLeavesTheMapUnchanged)
+{
+    struct RefusalCase
+    {
+        const char *name;
+        std::string faults;
+        std::vector<std::string> request;
+        std::string ioc;
+        std::string disks = Disks(2);
+    };
+    const RefusalCase cases[] = {
+        { "a fault rule on the action", R"({ "kind": "RAID_ACTION", "action": 2, "iocStatus": "0x8004", "logInfo": "0x0e020010" })",
+          { "commit=1", "type=2", "disks=0x000a,0x000b" }, "iocstatus=0x0004 loginfo=0x0e020010" },
+        { "the firmware's own rule on the stripe size", "", { "commit=1", "type=2", "stripe=3", "disks=0x000a,0x000b" },
+          "iocstatus=0x0002 loginfo=0x0e02000f" },
+        { "a firmware that will not judge lets the compatibility step pass, then refuses the disks",
+          R"({ "kind": "RAID_ACTION", "action": "0x23", "iocStatus": "0x8002" })",
+          { "commit=1", "type=2", "disks=0x000a,0x000b" }, "iocstatus=0x0003 loginfo=0x0e02000d",
+          R"({ }, { "media": "SSD" })" },
+    };
+    for (const RefusalCase &k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        SimController c = SimController::FromJson(Topology(k.disks, "", k.faults));
+        SimRunResult r = RunCreate(c, k.request, { "show" });
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        EXPECT_NE(r.run.out.find("create status=0x302 volume=0x00000000 entries=0 " + k.ioc + "\n"), std::string::npos)
+            << r.run.out;
+        std::vector<ProbeRecord> counts = ProbeRecords(r.run.out, "volumes");
+        ASSERT_EQ(counts.size(), 2u);
+        EXPECT_EQ(counts[1].at("count"), "0");
+        EXPECT_NE(CreateData(r.trace), "");
+    }
 }
 
 }  // namespace

@@ -295,6 +295,23 @@ TEST(SimDevices, TraceNamesEachRequestsKeyFields)
     raid.Action = MPI2_RAID_ACTION_DELETE_HOT_SPARE;
     raid.PhysDiskNum = 3;
     raid.ActionDataWord.Word = 0x00010002;
+    // An action with data out shows its first 256 bytes, whatever the
+    // firmware makes of them.
+    auto create = Zeroed<MPI2_RAID_ACTION_REQUEST>();
+    create.Function = MPI2_FUNCTION_RAID_ACTION;
+    create.Action = MPI2_RAID_ACTION_CREATE_VOLUME;
+    std::vector<uint8_t> creation(300);
+    for (size_t i = 0; i < creation.size(); i++)
+    {
+        creation[i] = static_cast<uint8_t>(i);
+    }
+    std::string tracedCreation;
+    for (size_t i = 0; i < 256; i++)
+    {
+        char byte[3];
+        snprintf(byte, sizeof byte, "%02x", static_cast<unsigned>(i));
+        tracedCreation += byte;
+    }
 
     char handle[8], sataHandle[8];
     snprintf(handle, sizeof handle, "0x%04x", scsi.DevHandle);
@@ -303,17 +320,24 @@ TEST(SimDevices, TraceNamesEachRequestsKeyFields)
     {
         std::vector<uint8_t> message;
         std::string fields;
+        std::vector<uint8_t> dataOut = {};
     };
     const Case cases[] = {
         {Bytes(scsi), std::string("function=SCSI_IO handle=") + handle + " cdb=12018300ff00 scsi=0x00 status=0x0045"},
         {Bytes(sep), "function=SEP action=0x00 flags=0x01 enclosure=1 slot=3 slotstatus=0x00020000 status=0x0000"},
         {Bytes(sata), std::string("function=SATA_PASSTHROUGH handle=") + sataHandle + " command=0xec status=0x0000"},
         {Bytes(raid), "function=RAID_ACTION action=0x1e volume=0x0000 physdisk=3 word=0x00010002 status="},
+        {Bytes(create), "function=RAID_ACTION action=0x02 volume=0x0000 physdisk=0 word=0x00000000 data=" +
+                            tracedCreation + " status=0x",
+         creation},
+        {Bytes(create), "function=RAID_ACTION action=0x02 volume=0x0000 physdisk=0 word=0x00000000 data=0001 status=",
+         {0x00, 0x01}},
     };
     for (const Case &c : cases)
     {
         qevsim::MpiRequest request;
         request.message = c.message;
+        request.dataOut = c.dataOut;
         request.replyLength = 64;
         request.dataInLength = 512;
         qevsim::MpiReply reply;
