@@ -11,6 +11,7 @@
 #include "SetCfg.h"
 #include "SetOffline.h"
 #include "SetOnline.h"
+#include "SetState.h"
 #include "ctlrinfo.h"
 #include "list.h"
 #include "keldru_errmessages.h"
@@ -36,6 +37,7 @@ const CmndProcTable ValidCmnds[] =
     { "CREATE",  CmndCreate },
     { "DELETE",  CmndSetconfig },
     { "DELETEVOLUME", CmndSetVolConfig },
+    { "HOTSPARE", CmndSetstate },
     { 0, 0 }
 };
 
