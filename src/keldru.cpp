@@ -4,6 +4,8 @@
  */
 #include "keldru.h"
 
+#include "Activate.h"
+#include "ConstChk.h"
 #include "Create.h"
 #include "GetCfg.h"
 #include "GetStatus.h"
@@ -38,6 +40,8 @@ const CmndProcTable ValidCmnds[] =
     { "DELETE",  CmndSetconfig },
     { "DELETEVOLUME", CmndSetVolConfig },
     { "HOTSPARE", CmndSetstate },
+    { "CONSTCHK", CmndConstChk },
+    { "ACTIVATE", CmndActivate },
     { 0, 0 }
 };
 
