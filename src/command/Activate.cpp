@@ -100,18 +100,12 @@ static U32 ActivateFoundVolume(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeID,
 U32 ActivateRaidVolume(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeID)
 {
     U32 count = 0;
-    if (GetVolumeCount(PtrControllerInfo, &count) != SUCCESS)
+    if (GetIrVolumeCount(PtrControllerInfo, &count) != SUCCESS)
     {
-        return FAILURE;
-    }
-    if (count == 0)
-    {
-        PalPrintToConsole(MSG_ERR_VOLUMEID_0002, PROGRAM_NAME_ERR);
         return FAILURE;
     }
 
-    PTR_QEVLIB2_RAID_VOLUME_INFO volume =
-        (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc((U32)sizeof(QEVLIB2_RAID_VOLUME_INFO));
+    PTR_QEVLIB2_RAID_VOLUME_INFO volume = AllocVolumeInfo();
     if (volume == 0)
     {
         PalPrintToConsole(MSG_ERR_ACTIVATE_0001, PROGRAM_NAME_ERR);

@@ -80,21 +80,14 @@ U32 CmndConstChk(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 
     }
 
     U32 count = 0;
-    if (GetVolumeCount(PtrControllerInfo, &count) != SUCCESS)
+    if (GetIrVolumeCount(PtrControllerInfo, &count) != SUCCESS)
     {
-        return FAILURE;
-    }
-    if (count == 0)
-    {
-        PalPrintToConsole(MSG_ERR_VOLUMEID_0002, PROGRAM_NAME_ERR);
         return FAILURE;
     }
 
-    PTR_QEVLIB2_RAID_VOLUME_INFO volume =
-        (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc((U32)sizeof(QEVLIB2_RAID_VOLUME_INFO));
+    PTR_QEVLIB2_RAID_VOLUME_INFO volume = AllocVolumeInfo();
     if (volume == 0)
     {
-        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for a volume record\n", PROGRAM_NAME_ERR);
         return FAILURE;
     }
     U32 result = StartConsistencyCheck(PtrControllerInfo, count, volumeId, volume);

@@ -102,11 +102,9 @@ static U32 KillRaidVolumes(CONTROLLER_INFO *PtrControllerInfo, PTR_QEVLIB2_RAID_
 
 U32 KillRaid(CONTROLLER_INFO *PtrControllerInfo)
 {
-    PTR_QEVLIB2_RAID_VOLUME_INFO volume =
-        (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc((U32)sizeof(QEVLIB2_RAID_VOLUME_INFO));
+    PTR_QEVLIB2_RAID_VOLUME_INFO volume = AllocVolumeInfo();
     if (volume == 0)
     {
-        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for a volume record\n", PROGRAM_NAME_ERR);
         PalPrintToConsole(MSG_ERR_SETCFG_0002, PROGRAM_NAME_ERR);
         return FAILURE;
     }
@@ -142,11 +140,9 @@ static U32 KillVolumeById(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeID, PTR_
 
 U32 KillSpecificRaid(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeID)
 {
-    PTR_QEVLIB2_RAID_VOLUME_INFO volume =
-        (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc((U32)sizeof(QEVLIB2_RAID_VOLUME_INFO));
+    PTR_QEVLIB2_RAID_VOLUME_INFO volume = AllocVolumeInfo();
     if (volume == 0)
     {
-        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for a volume record\n", PROGRAM_NAME_ERR);
         PalPrintToConsole(MSG_ERR_SETCFG_0003, PROGRAM_NAME_ERR);
         return FAILURE;
     }

@@ -62,21 +62,7 @@ static BOOLEAN RepeatsPrevious(const QEVLIB2_RAID_COMMAND_STATUS_ENTRY *previous
 
 void PrintHotSpareRefusal(const QEVLIB2_RAID_COMMAND_STATUS *PtrCommandStatus)
 {
-    U32 entries = PtrCommandStatus->NumValidEntries;
-    if (entries > QEVLIB2_MAX_STATUS_ENTRIES)
-    {
-        entries = QEVLIB2_MAX_STATUS_ENTRIES;
-    }
-    for (U32 i = 0; i < entries; i++)
-    {
-        const QEVLIB2_RAID_COMMAND_STATUS_ENTRY *entry = &PtrCommandStatus->StatusArray[i];
-        if (i > 0 && RepeatsPrevious(&PtrCommandStatus->StatusArray[i - 1], entry))
-        {
-            continue;
-        }
-        PalPrintToConsole(MSG_ERR_HOTSPARE_0005, PROGRAM_NAME_ERR,
-                          getErrorDescription((U32)entry->StatusValue, entry->SubStatus));
-    }
+    PrintRefusalReasons(PtrCommandStatus, RepeatsPrevious);
 }
 
 static U32 CreateHotSpare(CONTROLLER_INFO *PtrControllerInfo, const CHAR *disk)

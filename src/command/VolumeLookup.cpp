@@ -24,6 +24,31 @@ U32 GetVolumeCount(CONTROLLER_INFO *PtrControllerInfo, U32 *PtrVolumeCount)
     return SUCCESS;
 }
 
+U32 GetIrVolumeCount(CONTROLLER_INFO *PtrControllerInfo, U32 *PtrVolumeCount)
+{
+    if (GetVolumeCount(PtrControllerInfo, PtrVolumeCount) != SUCCESS)
+    {
+        return FAILURE;
+    }
+    if (*PtrVolumeCount == 0)
+    {
+        PalPrintToConsole(MSG_ERR_VOLUMEID_0002, PROGRAM_NAME_ERR);
+        return FAILURE;
+    }
+    return SUCCESS;
+}
+
+PTR_QEVLIB2_RAID_VOLUME_INFO AllocVolumeInfo(void)
+{
+    PTR_QEVLIB2_RAID_VOLUME_INFO volume =
+        (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc((U32)sizeof(QEVLIB2_RAID_VOLUME_INFO));
+    if (volume == 0)
+    {
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for a volume record\n", PROGRAM_NAME_ERR);
+    }
+    return volume;
+}
+
 ZAM_STATUS ReadVolumeAtIndex(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeIndex,
                              PTR_QEVLIB2_RAID_VOLUME_INFO PtrVolumeInfo)
 {

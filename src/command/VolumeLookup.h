@@ -64,6 +64,15 @@ typedef struct _VOLUME_LOOKUP
  * returned: each command says what it prints then. */
 U32 GetVolumeCount(CONTROLLER_INFO *PtrControllerInfo, U32 *PtrVolumeCount);
 
+/* The count for a command that acts on one IR volume (CONSTCHK, ACTIVATE):
+ * FAILURE without a console message when it cannot be read, FAILURE after
+ * MSG_ERR_VOLUMEID_0002 when there is no volume. */
+U32 GetIrVolumeCount(CONTROLLER_INFO *PtrControllerInfo, U32 *PtrVolumeCount);
+
+/* A zeroed volume record for a search, released with PalMemFree; null,
+ * with a level-2 diagnostic, when memory is short. */
+PTR_QEVLIB2_RAID_VOLUME_INFO AllocVolumeInfo(void);
+
 /* Reads the volume at an index of the controller's adapter into the
  * record, which is zeroed first; returns the library's status. */
 ZAM_STATUS ReadVolumeAtIndex(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeIndex,
