@@ -231,6 +231,48 @@ TEST(DeleteRefusals, FirmwareRefusalLeavesTheVolume)
     EXPECT_EQ(PlacesInState(sim, kHotSpare), std::vector<std::string>({ "1:4", "1:5" }));
 }
 
+// The search passes over an index whose volume page is gone
+// (CONFIG_INVALID_PAGE) and finds the next volume; any other failed read
+// ends it, and the command then says there is no such volume.
+TEST(DeleteVolume, FailedReadOfAnotherVolume)
+{
+    const std::string firstVolume = "action=READ_CURRENT type=0x08 number=0 ext=0x00 address=0x10000140 ";
+    const struct
+    {
+        const char *iocStatus;
+        std::string out;
+        std::vector<std::string> actions;
+    } cases[] = {
+        // The mirror goes, and with it both spares: the stripe keeps none.
+        { "0x0022", kWait + kDeleted,
+          { "action=0x03 volume=0x0141 physdisk=0 word=0x00000000",
+            "action=0x1e volume=0x0000 physdisk=5 word=0x00000000",
+            "action=0x1e volume=0x0000 physdisk=4 word=0x00000000" } },
+        { "0x0004", kWait + "KELDRU: There is no RAID volume on the controller with Volume ID = 321 !\n" +
+                        kDeletionFailed, {} },
+    };
+    for (const auto &c : cases)
+    {
+        SimController sim = SimController::FromJson(kStripeMirrorSpares);
+        // A run that stops before the search counts the reads of discovery;
+        // the rule fails the search's read of volume 320.
+        SimRunResult before = sim.Keldru({ "0", "deletevolume", "abc", "noprompt" });
+        size_t seen = 0;
+        for (const std::string &line : TraceLines(before.trace, "ioctl"))
+        {
+            seen += line.find(firstVolume) != std::string::npos ? 1 : 0;
+        }
+        AddFault(sim, { "kind=CONFIG", "pageType=8", "pageNumber=0", "action=READ_CURRENT", "address=0x10000140",
+                        "scope=process", "from=" + std::to_string(seen + 1), "count=1",
+                        std::string("iocStatus=") + c.iocStatus });
+
+        SimRunResult r = sim.Keldru({ "0", "deletevolume", "321", "noprompt" });
+        EXPECT_EQ(r.run.out, Output("DELETEVOLUME", c.out, !c.actions.empty())) << c.iocStatus;
+        EXPECT_EQ(RaidActions(r.trace), c.actions) << c.iocStatus;
+        EXPECT_NE(r.trace.find(firstVolume + "status=" + c.iocStatus), std::string::npos) << c.iocStatus;
+    }
+}
+
 // Case 6.3 of the sweep: the hot spare's RAID Physical Disk page 0 answers
 // CONFIG_INVALID_PAGE after the only volume went. The sweep ends with a
 // rediscovery, the deletion succeeds, and the controller kept the spare.
