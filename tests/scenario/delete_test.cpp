@@ -273,9 +273,9 @@ TEST(DeleteVolume, FailedReadOfAnotherVolume)
     }
 }
 
-// Case 6.3 of the sweep: the hot spare's RAID Physical Disk page 0 answers
-// CONFIG_INVALID_PAGE after the only volume went. The sweep ends with a
-// rediscovery, the deletion succeeds, and the controller kept the spare.
+// The hot spare's RAID Physical Disk page 0 answers CONFIG_INVALID_PAGE
+// after the only volume went: the sweep ends with a rediscovery, the
+// deletion succeeds, and the controller kept the spare.
 TEST(DeleteVolume, UnreadableSpareAfterTheLastVolumeRediscovers)
 {
     SimController sim = SimController::FromPreset("default");
