@@ -5,6 +5,7 @@
 #include "Errors.h"
 
 #include "QevLib2.h"
+#include "keldru.h"
 #include "pal.h"
 #include "palutil.h"
 
@@ -268,5 +269,23 @@ const CHAR *getErrorDescription(U32 StatusValue, U32 SubStatus)
     case QevLib2RCSAdapterDoesNotSupportPI:              return MSG_RCS_NO_PI;
     case QevLib2RCSExceedsMaxConfigurableDiskCount:      return MSG_RCS_EXCEEDS_MAX_CONFIGURABLE;
     default:                                             return MSG_RCS_UNKNOWN;
+    }
+}
+
+void PrintRefusalReasons(const QEVLIB2_RAID_COMMAND_STATUS *PtrCommandStatus, REFUSAL_REPEAT_RULE Repeats)
+{
+    U32 entries = PtrCommandStatus->NumValidEntries;
+    if (entries > QEVLIB2_MAX_STATUS_ENTRIES)
+    {
+        entries = QEVLIB2_MAX_STATUS_ENTRIES;
+    }
+    for (U32 i = 0; i < entries; i++)
+    {
+        const QEVLIB2_RAID_COMMAND_STATUS_ENTRY *entry = &PtrCommandStatus->StatusArray[i];
+        if (i > 0 && Repeats(&PtrCommandStatus->StatusArray[i - 1], entry))
+        {
+            continue;
+        }
+        PalPrintToConsole(MSG_ERR_REFUSAL_REASON, PROGRAM_NAME_ERR, getErrorDescription((U32)entry->StatusValue, entry->SubStatus));
     }
 }

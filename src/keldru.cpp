@@ -4,14 +4,18 @@
  */
 #include "keldru.h"
 
+#include "Activate.h"
+#include "ConstChk.h"
 #include "Create.h"
 #include "GetCfg.h"
 #include "GetStatus.h"
 #include "Help.h"
 #include "Locate.h"
 #include "Logir.h"
+#include "SetCfg.h"
 #include "SetOffline.h"
 #include "SetOnline.h"
+#include "SetState.h"
 #include "ctlrinfo.h"
 #include "list.h"
 #include "keldru_errmessages.h"
@@ -35,14 +39,18 @@ const CmndProcTable ValidCmnds[] =
     { "SETOFFLINE", CmndSetOffline },
     { "SETONLINE",  CmndSetOnline },
     { "CREATE",  CmndCreate },
+    { "DELETE",  CmndSetconfig },
+    { "DELETEVOLUME", CmndSetVolConfig },
+    { "HOTSPARE", CmndSetstate },
+    { "CONSTCHK", CmndConstChk },
     { "LOGIR",   CmndLogIR },
+    { "ACTIVATE", CmndActivate },
     { "LOCATE",  CmndLocate },
     { 0, 0 }
 };
 
 /* The commands that also run on firmware without RAID capability; the
- * firmware gate refuses every other row there. Ended by a null entry.
- * LOCATE is named before its row joins the table. */
+ * firmware gate refuses every other row there. Ended by a null entry. */
 const CHAR *const gNonRaidCmnds[] =
 {
     "DISPLAY",

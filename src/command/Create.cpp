@@ -134,29 +134,19 @@ static BOOLEAN HasColon(const CHAR *text)
     return FALSE;
 }
 
+/* An entry is left out when its code is the one before it, and when it
+ * or the one before it is the incompatibility code. */
+static BOOLEAN RepeatsForCreate(const QEVLIB2_RAID_COMMAND_STATUS_ENTRY *previous,
+                                const QEVLIB2_RAID_COMMAND_STATUS_ENTRY *current)
+{
+    return (current->StatusValue == previous->StatusValue ||
+            current->StatusValue == QevLib2RCSIncompatibleDriveFound ||
+            previous->StatusValue == QevLib2RCSIncompatibleDriveFound) ? TRUE : FALSE;
+}
+
 void PrintCreateRefusalReasons(const QEVLIB2_RAID_COMMAND_STATUS *commandStatus)
 {
-    U32 entries = commandStatus->NumValidEntries;
-    if (entries > QEVLIB2_MAX_STATUS_ENTRIES)
-    {
-        entries = QEVLIB2_MAX_STATUS_ENTRIES;
-    }
-    for (U32 i = 0; i < entries; i++)
-    {
-        const QEVLIB2_RAID_COMMAND_STATUS_ENTRY *entry = &commandStatus->StatusArray[i];
-        if (i > 0)
-        {
-            U32 previous = (U32)commandStatus->StatusArray[i - 1].StatusValue;
-            U32 current = (U32)entry->StatusValue;
-            if (current == previous || current == QevLib2RCSIncompatibleDriveFound ||
-                previous == QevLib2RCSIncompatibleDriveFound)
-            {
-                continue;
-            }
-        }
-        PalPrintToConsole(MSG_ERR_CREATE_0015, PROGRAM_NAME_ERR,
-                          getErrorDescription((U32)entry->StatusValue, entry->SubStatus));
-    }
+    PrintRefusalReasons(commandStatus, RepeatsForCreate);
 }
 
 /* Resolves each disk argument to its device record, in command-line order,

@@ -2,8 +2,7 @@
 // offline and brought back as the next runs see it, a hot spare rebuilding
 // in the member's place, every message a user can meet, and the requests
 // the firmware received.
-#include "display_fixture.h"
-#include "sim_run.h"
+#include "raid_story.h"
 
 #include <gtest/gtest.h>
 
@@ -52,49 +51,6 @@ std::string Succeeded(const std::string &word, const std::string &text)
 std::string Refused(const std::string &word, const std::string &text)
 {
     return Banner() + text + Failed(CommandWord(word));
-}
-
-// The RAID actions of a run, as the firmware received them.
-std::vector<std::string> RaidActions(const std::string &trace)
-{
-    std::vector<std::string> actions;
-    for (const std::string &line : TraceLines(trace, "ioctl"))
-    {
-        size_t at = line.find("function=RAID_ACTION action=");
-        if (at == std::string::npos || line.find("action=0x01 ") != std::string::npos ||
-            line.find("action=0x23 ") != std::string::npos)
-        {
-            continue;  // progress and compatibility queries of the reports
-        }
-        size_t end = line.find(" status=");
-        actions.push_back(line.substr(at + 21, end - at - 21));
-    }
-    return actions;
-}
-
-// The state of the disk at a place, as DISPLAY of the next run shows it.
-std::string DisplayedState(SimController &sim, const std::string &place)
-{
-    SimRunResult r = sim.Keldru({ "0", "display" });
-    for (const DeviceBlock &block : DeviceBlocks(SectionOf(r.run.out, "Physical device information")))
-    {
-        if (block.Place() == place)
-        {
-            return block.Value("State");
-        }
-    }
-    return "<no disk at " + place + ">";
-}
-
-std::string StatusLine(const std::string &out, const std::string &label)
-{
-    size_t at = out.find("  " + label);
-    if (at == std::string::npos)
-    {
-        return "<no " + label + ">";
-    }
-    size_t colon = out.find(": ", at);
-    return out.substr(colon + 2, out.find('\n', colon) - colon - 2);
 }
 
 // Without a suitable spare: the member goes offline and the volume
@@ -294,9 +250,7 @@ TEST(SetOfflineOnline, FirmwareRefusals)
 
     SimController mirror = SimController::FromJson(kMirrorWithoutSpare);
     mirror.Keldru({ "0", "setoffline", "1:1" });
-    ProcessResult fault = RunProcess({ QEVSIM_BIN, "fault", "add", "kind=RAID_ACTION", "action=0x0b",
-                                       "iocStatus=0x8004", "logInfo=0x12345678", "--state", mirror.StatePath() });
-    ASSERT_EQ(fault.status, 0) << fault.err;
+    AddFault(mirror, { "kind=RAID_ACTION", "action=0x0b", "iocStatus=0x8004", "logInfo=0x12345678" });
     r = mirror.Keldru({ "0", "setonline", "1:1" });
     EXPECT_EQ(r.run.out, Refused("setonline", "KELDRU: IocStatus = 4 IocLogInfo = 12345678\n"
                                               "KELDRU: Setting Physical disk online failed .\n"));

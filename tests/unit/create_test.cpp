@@ -7,21 +7,14 @@
 #include <vector>
 
 #include "Create.h"
-#include "QevLib2.h"
-#include "palutil.h"
+#include "refusal_report.h"
 
 namespace {
-
-struct Entry
-{
-    U32 code;
-    U32 subStatus;
-};
 
 struct ReasonsCase
 {
     const char *name;
-    std::vector<Entry> entries;
+    std::vector<RefusalEntry> entries;
     std::vector<std::string> printed;
 };
 
@@ -37,34 +30,9 @@ const std::string kSasSata =
 const std::string kSsd =
     "Drives specified cannot be used as RAID member as they are a mix of SSD and Non-SSD type drives";
 
-std::string Printed(const std::vector<std::string> &lines)
+std::string Report(const std::vector<RefusalEntry> &entries, U32 claimed)
 {
-    std::string text;
-    for (const std::string &line : lines)
-    {
-        text += "KELDRU: " + line + "\n";
-    }
-    return text;
-}
-
-// The record is allocated at its exact size, so a read past its eight
-// entries is caught by the sanitized build.
-std::string Report(const std::vector<Entry> &entries, U32 claimed)
-{
-    auto *status = static_cast<QEVLIB2_RAID_COMMAND_STATUS *>(PalZeroAlloc(sizeof(QEVLIB2_RAID_COMMAND_STATUS)));
-    status->Size = sizeof(*status);
-    status->NumValidEntries = claimed;
-    for (size_t i = 0; i < entries.size() && i < QEVLIB2_MAX_STATUS_ENTRIES; i++)
-    {
-        status->StatusArray[i].StatusValue = static_cast<QEVLIB2_RAID_COMSTATUS_VAL>(entries[i].code);
-        status->StatusArray[i].SubStatus = entries[i].subStatus;
-    }
-    testing::internal::CaptureStdout();
-    PrintCreateRefusalReasons(status);
-    fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    PalMemFree(status);
-    return out;
+    return RefusalReport(PrintCreateRefusalReasons, entries, claimed);
 }
 
 TEST(CreateRefusalReasons, RepeatsAndIncompatibilitiesShownOnce)
@@ -83,23 +51,23 @@ TEST(CreateRefusalReasons, RepeatsAndIncompatibilitiesShownOnce)
     };
     for (const ReasonsCase &c : cases)
     {
-        EXPECT_EQ(Report(c.entries, (U32)c.entries.size()), Printed(c.printed)) << c.name;
+        EXPECT_EQ(Report(c.entries, (U32)c.entries.size()), RefusalLines(c.printed)) << c.name;
     }
 }
 
 // A record that claims more than eight entries is read up to its eighth.
 TEST(CreateRefusalReasons, AtMostEightEntries)
 {
-    std::vector<Entry> alternating;
+    std::vector<RefusalEntry> alternating;
     std::vector<std::string> printed;
     for (int i = 0; i < 8; i++)
     {
-        alternating.push_back(i % 2 ? Entry{ 28, 0 } : Entry{ 8, 2 });
+        alternating.push_back(i % 2 ? RefusalEntry{ 28, 0 } : RefusalEntry{ 8, 2 });
         printed.push_back(i % 2 ? kConfigurable : kNotEnough);
     }
-    EXPECT_EQ(Report(alternating, 8), Printed(printed));
-    EXPECT_EQ(Report(alternating, 9), Printed(printed));
-    EXPECT_EQ(Report(alternating, 0xFFFFFFFF), Printed(printed));
+    EXPECT_EQ(Report(alternating, 8), RefusalLines(printed));
+    EXPECT_EQ(Report(alternating, 9), RefusalLines(printed));
+    EXPECT_EQ(Report(alternating, 0xFFFFFFFF), RefusalLines(printed));
 }
 
 }  // namespace
