@@ -5,6 +5,7 @@
  * the run ends with the command, and the next run discovers the volume.
  */
 #include "Activate.h"
+#include "keldru_errmessages.h"
 
 #include "QevLib2.h"
 #include "VolumeLookup.h"
@@ -108,7 +109,7 @@ U32 ActivateRaidVolume(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeID)
     PTR_QEVLIB2_RAID_VOLUME_INFO volume = AllocVolumeInfo();
     if (volume == 0)
     {
-        PalPrintToConsole(MSG_ERR_ACTIVATE_0001, PROGRAM_NAME_ERR);
+        PalPrintToConsole(MSG_ERR_KELDRU_NO_RESOURCES, PROGRAM_NAME_ERR);
         return FAILURE;
     }
     U32 result = ActivateFoundVolume(PtrControllerInfo, VolumeID, count, volume);

@@ -8,7 +8,6 @@
 #include "mytypes.h"
 #include "ctlrinfo.h"
 
-#define MSG_ERR_ACTIVATE_0001 "%s: Insufficient resources, couldn't complete command!\n"
 #define MSG_ERR_ACTIVATE_0002 "%s: RAID Volume not in INACTIVE state.\n"
 #define MSG_ERR_ACTIVATE_0003 "%s: ACTIVATE Volume %d Failed!\n"
 #define MSG_ERR_ACTIVATE_0004 "%s: There is no IR volume on the controller with Volume ID = %d !\n"

@@ -5,6 +5,7 @@
  * explains is printed with its description.
  */
 #include "Create.h"
+#include "keldru_errmessages.h"
 
 #include "Confirm.h"
 #include "Errors.h"
@@ -254,7 +255,7 @@ static U32 CreateVolume(CONTROLLER_INFO *PtrControllerInfo, CHAR **Argv, const C
         }
     }
 
-    PalPrintToConsole("%s", MSG_INFO_CREATE_0001);
+    PalPrintToConsole("%s", MSG_INFO_KELDRU_WAIT);
     QEVLIB2_HANDLE volumeHandle = 0;
     ZAM_STATUS status = PalMpiCreateRaidVolume(&PtrControllerInfo->QevLibAdapterInfo.Handle,
                                                (PTR_QEVLIB2_HANDLE *)devices, &volumeHandle, request);

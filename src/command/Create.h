@@ -22,7 +22,6 @@
 #define MSG_ERR_CREATE_0012 "%s: Drive specified by %s is not available to create a RAID volume.\n"
 #define MSG_ERR_CREATE_0013 "%s: Invalid drive type %s specified to create a RAID volume. \n"
 #define MSG_ERR_CREATE_0014 "%s: IocStatus = %x IocLogInfo = %x\n"
-#define MSG_INFO_CREATE_0001 "Please wait, may take up to a minute...\n"
 #define MSG_INFO_CREATE_0002 "%s: Volume created successfully.\n"
 
 #define USAGE_CREATE \

@@ -5,6 +5,7 @@
  * passthrough.
  */
 #include "Locate.h"
+#include "keldru_errmessages.h"
 
 #include "QevLib2.h"
 #include "SasEncl.h"
@@ -197,7 +198,7 @@ U32 CmndLocate(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Co
     {
         if (noMemory)
         {
-            PalPrintToConsole(MSG_ERR_LOCATE_0003, PROGRAM_NAME_ERR);
+            PalPrintToConsole(MSG_ERR_KELDRU_NO_RESOURCES, PROGRAM_NAME_ERR);
         }
         else
         {

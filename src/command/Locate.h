@@ -18,7 +18,6 @@
 
 #define MSG_ERR_LOCATE_0001  "%s: Invalid parameter for drive identification. \n"
 #define MSG_ERR_LOCATE_0002  "%s: Invalid value for Action parameter. \n"
-#define MSG_ERR_LOCATE_0003  "%s: Insufficient resources, couldn't complete command!\n"
 #define MSG_ERR_LOCATE_0004  "%s: Drive specified by %s is not available.\n"
 #define MSG_ERR_LOCATE_0005  "%s: Invalid parameter. \n"
 #define MSG_ERR_LOCATE_0006  "%s: Invalid value for Time parameter, should be 1 to 60 seconds. \n"

@@ -5,6 +5,7 @@
  * also removes the hot spares that no remaining volume can use.
  */
 #include "SetCfg.h"
+#include "keldru_errmessages.h"
 
 #include "Confirm.h"
 #include "QevLib2.h"
@@ -58,7 +59,7 @@ static U32 KillRaidVolumes(CONTROLLER_INFO *PtrControllerInfo, PTR_QEVLIB2_RAID_
         return FAILURE;
     }
 
-    PalPrintToConsole("%s", MSG_INFO_SETCFG_0001);
+    PalPrintToConsole("%s", MSG_INFO_KELDRU_WAIT);
 
     /* At most as many passes as there were volumes. A deleted volume's
      * successors move up, so the index stays; an index without a volume
@@ -122,7 +123,7 @@ static U32 KillVolumeById(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeID, PTR_
         return FAILURE;
     }
 
-    PalPrintToConsole("%s", MSG_INFO_SETCFG_0001);
+    PalPrintToConsole("%s", MSG_INFO_KELDRU_WAIT);
 
     /* A read that ends the search also ends in the no-volume message. */
     if (FindVolumeById(PtrControllerInfo, count, VolumeID, &DeleteVolumeLookup, volume, 0) != VolumeLookupFound)

@@ -14,7 +14,6 @@
 #define MSG_ERR_SETCFG_0003 "%s: Couldn't remove existing RAID volume!\n"
 #define MSG_ERR_SETCFG_0005 "%s: There is no RAID volume on the controller with Volume ID = %d !\n"
 #define MSG_ERR_SETCFG_0006 "%s: Volume deletion failed.\n"
-#define MSG_INFO_SETCFG_0001 "Please wait, may take up to a minute...\n"
 #define MSG_INFO_SETCFG_0002 "%s: Volume deleted successfully.\n"
 
 #define USAGE_DELETE \

@@ -4,6 +4,7 @@
  * shared with SETONLINE.
  */
 #include "SetOffline.h"
+#include "keldru_errmessages.h"
 
 #include "SasEncl.h"
 #include "keldru.h"
@@ -43,7 +44,7 @@ U32 ClassifySetStateDrive(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **A
         (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(PHYSDISK_INFO_SIZE);
     if (deviceInfo == 0 || hotSpareInfo == 0)
     {
-        PalPrintToConsole("%s", MSG_ERR_SETSTATE_0002);
+        PalPrintToConsole(MSG_ERR_KELDRU_NO_RESOURCES, PROGRAM_NAME_ERR);
         PalMemFree(deviceInfo);
         PalMemFree(hotSpareInfo);
         return FAILURE;
@@ -125,7 +126,7 @@ static MEMBER_SEARCH FindMemberInVolumes(CONTROLLER_INFO *PtrControllerInfo, con
     PTR_QEVLIB2_RAID_PHYSDISK_INFO member = (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(PHYSDISK_INFO_SIZE);
     if (volume == 0 || member == 0)
     {
-        PalPrintToConsole("%s", MSG_ERR_SETSTATE_0002);
+        PalPrintToConsole(MSG_ERR_KELDRU_NO_RESOURCES, PROGRAM_NAME_ERR);
         PalMemFree(volume);
         PalMemFree(member);
         return MemberSearchFailed;

@@ -11,7 +11,6 @@
 #include "ctlrinfo.h"
 
 #define MSG_ERR_SETSTATE_0001   "KELDRU: Invalid parameter for drive identification. \n"
-#define MSG_ERR_SETSTATE_0002   "KELDRU: Insufficient resources, couldn't complete command!\n"
 #define MSG_ERR_SETSTATE_0003   "KELDRU: Drive specified by %s is a Bare disk.\n"
 #define MSG_ERR_SETSTATE_0004   "KELDRU: Drive specified by %s is a Hotspare\n"
 #define MSG_ERR_SETSTATE_0005   "KELDRU: Drive specified by \"%s\" is not available!\n"

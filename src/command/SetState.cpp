@@ -5,6 +5,7 @@
  * refuses, every reason it gives is printed once.
  */
 #include "SetState.h"
+#include "keldru_errmessages.h"
 
 #include "Confirm.h"
 #include "Errors.h"
@@ -84,7 +85,7 @@ static U32 CreateHotSpare(CONTROLLER_INFO *PtrControllerInfo, const CHAR *disk)
     else if (ConfirmDataLoss())
     {
         commandStatus->Size = (U32)sizeof(QEVLIB2_RAID_COMMAND_STATUS);
-        PalPrintToConsole("%s", MSG_INFO_HOTSPARE_0001);
+        PalPrintToConsole("%s", MSG_INFO_KELDRU_WAIT);
         ZAM_STATUS status = PalMpiAddHotSpare(&device->Handle, commandStatus, TRUE);
         if (status == ZAM_STATUS_SUCCESS)
         {

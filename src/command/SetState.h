@@ -13,7 +13,6 @@
 #define MSG_ERR_HOTSPARE_0002 "%s: The %s is not a valid HotSpare device.\n"
 #define MSG_ERR_HOTSPARE_0003 "%s: Hot Spare disk create failed.\n"
 #define MSG_ERR_HOTSPARE_0004 "%s: Hot Spare disk delete failed.\n"
-#define MSG_INFO_HOTSPARE_0001 "Please wait, may take up to a minute...\n"
 #define MSG_INFO_HOTSPARE_0002 "%s: Hot Spare disk created successfully.\n"
 #define MSG_INFO_HOTSPARE_0003 "%s: Hot Spare disk deleted successfully.\n"
 

@@ -18,6 +18,10 @@
 #define MSG_INFO_KELDRU_0001 "KELDRU: Utility Completed Successfully.\n"
 #define MSG_INFO_KELDRU_0002 "KELDRU: Command %s Completed Successfully.\n"
 
+/* Texts several commands print. */
+#define MSG_INFO_KELDRU_WAIT          "Please wait, may take up to a minute...\n"
+#define MSG_ERR_KELDRU_NO_RESOURCES   "%s: Insufficient resources, couldn't complete command!\n"
+
 /* Banner. */
 #define MSG_BANNER_LINE1     "Orvane Technologies KELDRU Configuration Utility.\n"
 #define MSG_BANNER_VERSION   "Version %s (%s) \n"

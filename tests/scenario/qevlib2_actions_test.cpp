@@ -297,7 +297,7 @@ TEST(QevLib2RaidActions, SpaceOfAVolumeWithoutMembers)
 }
 
 // The sweep reads a hot spare whose RAID Physical Disk page the controller
-// no longer has. With no volume left (case 6.3) the adapter is discovered
+// no longer has. With no volume left the adapter is discovered
 // again; with a volume left that is still active, the sweep ends with the
 // read's status and deletes nothing.
 class SweepOfAnUnreadableHotSpare : public ::testing::Test
