@@ -631,6 +631,38 @@ ZAM_STATUS QevLib2GetDeviceInfo(U32 DeviceIndex,
 ZAM_STATUS QevLib2ReDiscoverDevices(PTR_QEVLIB2_HANDLE PtrAdapterHandle);
 
 /* ========================================================================
+ * RAID actions on volumes and members. A refusal by the firmware is
+ * ZAM_STATUS_RAID_ACTION_FAILED, with its IOC status and log information
+ * in QevLib2GetLastError; the library's lists are then unchanged.
+ * ======================================================================== */
+
+/* Deletes a volume, clearing LBA 0 of its members when ClearLbaZero is
+ * TRUE, then every hot spare of its adapter that no remaining volume can
+ * use. The volume's members and the deleted hot spares are not listed as
+ * devices until the adapter is discovered again. */
+ZAM_STATUS QevLib2DeleteRaidVolume(PTR_QEVLIB2_HANDLE PtrVolumeHandle, BOOLEAN ClearLbaZero);
+
+/* Starts a background initialisation, an online capacity expansion or a
+ * consistency check on a volume, new or resumed; the data (may be null)
+ * goes with the action. Stopping or pausing, or a function of another
+ * value, is ZAM_STATUS_UNKNOWN_RAID_ACTION and nothing is sent. */
+ZAM_STATUS QevLib2StartRaidFunction(PTR_QEVLIB2_HANDLE PtrVolumeHandle,
+                                    QEVLIB2_RAID_FUNCTION_TYPE RaidFunction,
+                                    QEVLIB2_RAID_FUNCTION_FLAGS RaidFunctionFlags,
+                                    PVOID PtrRaidFunctionData,
+                                    U32 RaidFunctionDataSize);
+
+/* Sends one RAID action addressed to a RAID physical disk (offline 0x0A,
+ * online 0x0B) with action data word 0. The disk's new state shows in its
+ * next record. */
+ZAM_STATUS QevLib2PhysDiskSetOfflineOnline(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle, U32 Action);
+
+/* Turns a hot spare (an entry of the adapter's hot-spare list) back into
+ * an ordinary disk. It is not listed as a device until the adapter is
+ * discovered again. */
+ZAM_STATUS QevLib2DeleteHotSpare(PTR_QEVLIB2_HANDLE PtrDeviceHandle);
+
+/* ========================================================================
  * Request layer: the MPI passthrough, configuration pages, SCSI and SATA
  * passthrough.
  * ======================================================================== */
@@ -1016,6 +1048,24 @@ static_assert(sizeof(QEVLIB2_RAID_CREATE_REQUEST) == 280, "QEVLIB2_RAID_CREATE_R
 ZAM_STATUS QevLib2CreateRaidVolume(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                    PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
                                    PTR_QEVLIB2_RAID_CREATE_REQUEST PtrRaidCreateRequest);
+
+/* ======================================================================== */
+
+/* ========================================================================
+ * Global hot spares.
+ * ======================================================================== */
+
+/* Checks a disk of the device list against the hot-spare rules for each
+ * mirrored volume of its adapter, until one can use it, and with
+ * CommitAction TRUE makes it a global hot spare of pool 0x01 (still listed
+ * as a device). The record (may be null; Size 72, NumValidEntries 0)
+ * receives the reasons of a refusal, once per volume judged: no volume
+ * is ZAM_STATUS_RAID_CREATE_FAILED; only stripes, the hot-spare limit
+ * reached or another adapter's volume ZAM_STATUS_FAILED; a refusal by a
+ * rule that lets the later ones run ZAM_STATUS_RAID_CREATE_FAILED. */
+ZAM_STATUS QevLib2CreateHotSpare(PTR_QEVLIB2_HANDLE PtrDeviceHandle,
+                                 PTR_QEVLIB2_RAID_COMMAND_STATUS PtrRaidCommandStatus,
+                                 BOOLEAN CommitAction);
 
 /* ======================================================================== */
 

@@ -784,8 +784,10 @@ ZAM_STATUS QevLib2ReDiscoverDevices(PTR_QEVLIB2_HANDLE PtrAdapterHandle)
     return DiscoverDevices(gPtrLibraryExtension, PtrAdapterHandle);
 }
 
-ZAM_STATUS RemoveDeviceFromOS(void)
+ZAM_STATUS RemoveDeviceFromOS(PTR_LIBRARY_EXTENSION PtrLibraryExtension, PTR_DEVICE_ENTRY PtrDeviceEntry)
 {
+    (void)PtrLibraryExtension;
+    (void)PtrDeviceEntry;
     return ZAM_STATUS_SUCCESS;
 }
 

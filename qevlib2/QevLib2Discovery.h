@@ -193,8 +193,10 @@ void GetPhysDevicePMInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                          PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                          PTR_QEVLIB2_DRIVER_DEVICE_INFO PtrDriverDeviceInfo);
 
-/* The operating system keeps its own view of the devices; nothing to do. */
-ZAM_STATUS RemoveDeviceFromOS(void);
+/* Detaches a disk or volume from the operating system before the RAID
+ * configuration takes it away. The operating system keeps its own view of
+ * the devices: nothing to do, and the result is success. */
+ZAM_STATUS RemoveDeviceFromOS(PTR_LIBRARY_EXTENSION PtrLibraryExtension, PTR_DEVICE_ENTRY PtrDeviceEntry);
 
 /* One SCSI command with data in to a device or RAID physical disk, with a
  * zeroed record and a zeroed data buffer. *PtrScsiStatus receives the SCSI

@@ -14,13 +14,25 @@
 #define IOC_FACTS_LENGTH   ((U32)sizeof(MPI2_IOC_FACTS_REPLY))
 
 
-void DebugPrintLastIocStatus(U32 debugLevel)
+static QEVLIB2_IOC_STATUS LastIocStatus(void)
 {
     QEVLIB2_IOC_STATUS iocStatus;
     PalMemSet(&iocStatus, 0, sizeof(iocStatus));
     PalMpiGetLastError(&iocStatus);
-    PalDebugPrint(debugLevel, "%s: IocStatus = %x IocLogInfo = %x\n", PROGRAM_NAME_ERR,
+    return iocStatus;
+}
+
+void DebugPrintLastIocStatus(U32 debugLevel)
+{
+    QEVLIB2_IOC_STATUS iocStatus = LastIocStatus();
+    PalDebugPrint(debugLevel, MSG_ERR_CTLRINFO_0007, PROGRAM_NAME_ERR,
                   (U32)iocStatus.IocStatus, iocStatus.IocLogInfo);
+}
+
+void PrintLastIocStatus(void)
+{
+    QEVLIB2_IOC_STATUS iocStatus = LastIocStatus();
+    PalPrintToConsole(MSG_ERR_CTLRINFO_0007, PROGRAM_NAME_ERR, (U32)iocStatus.IocStatus, iocStatus.IocLogInfo);
 }
 
 U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerInfo)

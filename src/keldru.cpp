@@ -4,9 +4,12 @@
  */
 #include "keldru.h"
 
+#include "Create.h"
 #include "GetCfg.h"
 #include "GetStatus.h"
 #include "Help.h"
+#include "SetOffline.h"
+#include "SetOnline.h"
 #include "ctlrinfo.h"
 #include "list.h"
 #include "keldru_errmessages.h"
@@ -27,6 +30,9 @@ const CmndProcTable ValidCmnds[] =
 {
     { "DISPLAY", CmndGetconfig },
     { "STATUS",  CmndGetstatus },
+    { "SETOFFLINE", CmndSetOffline },
+    { "SETONLINE",  CmndSetOnline },
+    { "CREATE",  CmndCreate },
     { 0, 0 }
 };
 

@@ -7,6 +7,8 @@
  */
 #include "Help.h"
 
+#include "SetOffline.h"
+#include "SetOnline.h"
 #include "keldru.h"
 #include "keldru_errmessages.h"
 #include "pal.h"
@@ -102,22 +104,12 @@ static const CHAR helpStatusCmdUsageMsg[] =
     "\n";
 
 static const CHAR helpOfflineCmdUsageMsg[] =
-    "  keldru <controller #> SETOFFLINE <Encl:Bay> \n"
-    "    where <controller #> is:\n"
-    "      A controller number between 0 and 255.\n"
-    "    where <Encl:Bay> is:\n"
-    "      A valid Enclosure and Bay pair to identify \n"
-    "      the drive\n"
+    USAGE_SETOFFLINE
     "Examples: keldru 0 setoffline 1:2 \n"
     "\n";
 
 static const CHAR helpOnlineCmdUsageMsg[] =
-    "  keldru <controller #> SETONLINE <Encl:Bay> \n"
-    "    where <controller #> is:\n"
-    "      A controller number between 0 and 255.\n"
-    "    where <Encl:Bay> is:\n"
-    "      A valid Enclosure and Bay pair to identify \n"
-    "      the drive\n"
+    USAGE_SETONLINE
     "Examples: keldru 0 setonline 1:2 \n"
     "\n";
 

@@ -50,10 +50,16 @@ typedef struct _CONTROLLER_INFO CONTROLLER_INFO;
 #define MSG_ERR_CTLRINFO_0004 "KELDRU: No Controllers Found.\n"
 #define MSG_ERR_CTLRINFO_0005 "%s: Controller with index %d not found!\n"
 #define MSG_ERR_CTLRINFO_0006 "%s: Couldn't get controller information!\n"
+/* The last controller request's IOC status (16 bits) and log information. */
+#define MSG_ERR_CTLRINFO_0007 "%s: IocStatus = %x IocLogInfo = %x\n"
 
 /* The diagnostic of a failed controller request: the IOC status and log
  * information of the last request, at the given debug level. */
 void DebugPrintLastIocStatus(U32 debugLevel);
+
+/* The same line on the console, as the commands that change a controller
+ * print it after a request the controller refused. */
+void PrintLastIocStatus(void);
 
 /* SUCCESS and a new record in *PtrPtrControllerInfo, or FAILURE; the caller
  * releases the record with PalMemFree. */

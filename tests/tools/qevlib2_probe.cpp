@@ -16,6 +16,11 @@
  *
  * runs discovery as the command layer does and prints every record
  * (qevlib2_probe_discovery.cpp).
+ *
+ *   qevlib2_probe actions REQUEST...
+ *
+ * runs discovery, then the library's RAID actions
+ * (qevlib2_probe_actions.cpp).
  */
 #include "QevLib2Config.h"
 #include "QevLib2Internal.h"
@@ -41,12 +46,17 @@ static void PrintLastError(void)
 }
 
 int ProbeDiscovery(int Argc, char **Argv);
+int ProbeActions(int Argc, char **Argv);
 
 int main(int Argc, char **Argv)
 {
     if (Argc >= 2 && strcmp(Argv[1], "discover") == 0)
     {
         return ProbeDiscovery(Argc - 2, Argv + 2);
+    }
+    if (Argc >= 2 && strcmp(Argv[1], "actions") == 0)
+    {
+        return ProbeActions(Argc - 2, Argv + 2);
     }
     if (Argc < 4)
     {

@@ -117,6 +117,35 @@ ZAM_STATUS PalMpiGetRaidHotSpareInfo(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle, U
                                       PtrRaidPhysDiskInfo, PtrRaidPhysDiskInfoSize);
 }
 
+ZAM_STATUS PalMpiDeleteRaidVolume(PTR_QEVLIB2_HANDLE PtrVolumeHandle, BOOLEAN ClearLbaZero)
+{
+    return QevLib2DeleteRaidVolume(PtrVolumeHandle, ClearLbaZero);
+}
+
+ZAM_STATUS PalMpiStartRaidFunction(PTR_QEVLIB2_HANDLE PtrVolumeHandle, QEVLIB2_RAID_FUNCTION_TYPE RaidFunction,
+                                   QEVLIB2_RAID_FUNCTION_FLAGS RaidFunctionFlags, PVOID PtrRaidFunctionData,
+                                   U32 RaidFunctionDataSize)
+{
+    return QevLib2StartRaidFunction(PtrVolumeHandle, RaidFunction, RaidFunctionFlags, PtrRaidFunctionData,
+                                    RaidFunctionDataSize);
+}
+
+ZAM_STATUS PalMpiPhysDiskSetOfflineOnline(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle, U8 action)
+{
+    return QevLib2PhysDiskSetOfflineOnline(PtrRaidPhysDiskHandle, (U32)action);
+}
+
+ZAM_STATUS PalMpiAddHotSpare(PTR_QEVLIB2_HANDLE PtrDeviceHandle,
+                             PTR_QEVLIB2_RAID_COMMAND_STATUS PtrRaidCommandStatus, BOOLEAN CommitAction)
+{
+    return QevLib2CreateHotSpare(PtrDeviceHandle, PtrRaidCommandStatus, CommitAction);
+}
+
+ZAM_STATUS PalMpiDeleteHotSpare(PTR_QEVLIB2_HANDLE PtrDeviceHandle)
+{
+    return QevLib2DeleteHotSpare(PtrDeviceHandle);
+}
+
 ZAM_STATUS PalMpiCheckRaidCompatibility(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                         PTR_QEVLIB2_RAID_COMPATIBILITY_REQUEST PtrRaidCompatRequest,
                                         PTR_QEVLIB2_RAID_COMPATIBILITY_REPLY PtrRaidCompatReply)

@@ -64,6 +64,17 @@ ZAM_STATUS PalMpiGetRaidHotSpareInfo(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle, U
                                      PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrRaidPhysDiskInfo,
                                      PU32 PtrRaidPhysDiskInfoSize);
 
+/* RAID actions. The action code is an 8-bit value widened without sign;
+ * PalMpiAddHotSpare is the library's QevLib2CreateHotSpare. */
+ZAM_STATUS PalMpiDeleteRaidVolume(PTR_QEVLIB2_HANDLE PtrVolumeHandle, BOOLEAN ClearLbaZero);
+ZAM_STATUS PalMpiStartRaidFunction(PTR_QEVLIB2_HANDLE PtrVolumeHandle, QEVLIB2_RAID_FUNCTION_TYPE RaidFunction,
+                                   QEVLIB2_RAID_FUNCTION_FLAGS RaidFunctionFlags, PVOID PtrRaidFunctionData,
+                                   U32 RaidFunctionDataSize);
+ZAM_STATUS PalMpiPhysDiskSetOfflineOnline(PTR_QEVLIB2_HANDLE PtrRaidPhysDiskHandle, U8 action);
+ZAM_STATUS PalMpiAddHotSpare(PTR_QEVLIB2_HANDLE PtrDeviceHandle,
+                             PTR_QEVLIB2_RAID_COMMAND_STATUS PtrRaidCommandStatus, BOOLEAN CommitAction);
+ZAM_STATUS PalMpiDeleteHotSpare(PTR_QEVLIB2_HANDLE PtrDeviceHandle);
+
 ZAM_STATUS PalMpiCheckRaidCompatibility(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                         PTR_QEVLIB2_RAID_COMPATIBILITY_REQUEST PtrRaidCompatRequest,
                                         PTR_QEVLIB2_RAID_COMPATIBILITY_REPLY PtrRaidCompatReply);
