@@ -4,6 +4,10 @@
  */
 #include "keldru.h"
 
+#include "AltBootIr.h"
+#include "AltBtEncl.h"
+#include "BootEncl.h"
+#include "BootIr.h"
 #include "Create.h"
 #include "GetCfg.h"
 #include "GetStatus.h"
@@ -33,6 +37,10 @@ const CmndProcTable ValidCmnds[] =
     { "SETOFFLINE", CmndSetOffline },
     { "SETONLINE",  CmndSetOnline },
     { "CREATE",  CmndCreate },
+    { "BOOTIR",      CmndBootIr },
+    { "BOOTENCL",    CmndBootEncl },
+    { "ALTBOOTIR",   CmndAltBootIr },
+    { "ALTBOOTENCL", CmndAltBootEncl },
     { 0, 0 }
 };
 

@@ -30,6 +30,14 @@ typedef struct _BOOT_DEVICE_CHOICE
     U16 SlotNumber;         /* the disk's slot; enclosure slot form only */
 } BOOT_DEVICE_CHOICE;
 
+/* The argument errors of the boot commands, each printed by the command's
+ * own words and followed by its usage. */
+typedef enum _BOOT_ARGUMENT_ERROR
+{
+    BootArgumentCount   = 0,   /* not exactly one parameter */
+    BootArgumentInvalid = 1    /* an Enclosure:Bay parameter without a colon */
+} BOOT_ARGUMENT_ERROR;
+
 /* DISPLAY's reader: the page's current values, its first 112 bytes, into
  * *PtrPage; FALSE (a level-2 diagnostic) when it cannot be read. */
 BOOLEAN ReadBiosPage2(CONTROLLER_INFO *PtrControllerInfo, MPI2_CONFIG_PAGE_BIOS_2 *PtrPage);
