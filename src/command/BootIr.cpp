@@ -8,7 +8,6 @@
 #include "keldru.h"
 #include "mpi2_cnfg.h"
 #include "pal.h"
-#include "palmpi.h"
 #include "palutil.h"
 
 /* Every failed volume read is passed over, but a volume found after one
