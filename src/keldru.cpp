@@ -5,6 +5,10 @@
 #include "keldru.h"
 
 #include "Activate.h"
+#include "AltBootIr.h"
+#include "AltBtEncl.h"
+#include "BootEncl.h"
+#include "BootIr.h"
 #include "ConstChk.h"
 #include "Create.h"
 #include "GetCfg.h"
@@ -44,6 +48,10 @@ const CmndProcTable ValidCmnds[] =
     { "HOTSPARE", CmndSetstate },
     { "CONSTCHK", CmndConstChk },
     { "LOGIR",   CmndLogIR },
+    { "BOOTIR",      CmndBootIr },
+    { "BOOTENCL",    CmndBootEncl },
+    { "ALTBOOTIR",   CmndAltBootIr },
+    { "ALTBOOTENCL", CmndAltBootEncl },
     { "ACTIVATE", CmndActivate },
     { "LOCATE",  CmndLocate },
     { 0, 0 }

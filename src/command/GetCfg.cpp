@@ -7,6 +7,8 @@
 #include "GetCfg.h"
 
 #include "AdapterLabels.h"
+#include "BootDevice.h"
+#include "EnclosureWalk.h"
 #include "Report.h"
 #include "keldru.h"
 #include "mpi2.h"
@@ -56,19 +58,6 @@ S32 gYORFRU = 0;
 /* ------------------------------------------------------------------------
  * Shared by the sections
  */
-
-static BOOLEAN ReadBiosPage2(CONTROLLER_INFO *PtrControllerInfo, MPI2_CONFIG_PAGE_BIOS_2 *page)
-{
-    ZAM_STATUS status = ReadCurrentPage(PtrControllerInfo, 0, MPI2_CONFIG_PAGETYPE_BIOS, 2, 0, page,
-                                        sizeof(*page));
-    if (status != ZAM_STATUS_SUCCESS)
-    {
-        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: BIOS page 2 not read, QEVLIB Status = %#010x\n",
-                      PROGRAM_NAME_ERR, (U32)status);
-        return FALSE;
-    }
-    return TRUE;
-}
 
 /* DeviceInfo of a device's SAS device page 0. */
 static ZAM_STATUS ReadSasDeviceInfo(CONTROLLER_INFO *PtrControllerInfo, U16 devHandle, U32 *deviceInfo)
@@ -254,13 +243,12 @@ static void PrintVolume(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_RAID_V
 
     if (biosPageRead)
     {
-        if (bios->ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
-            U64ToZAM_UINT64(bios->RequestedBootDevice.SasWwid.SASAddress) == config->VolumeWWID)
+        if (BootDeviceIsVolume(bios->ReqBootDeviceForm, &bios->RequestedBootDevice, config->VolumeWWID))
         {
             REPORT(fPtr, "  Boot                                    : Primary\n");
         }
-        else if (bios->ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
-                 U64ToZAM_UINT64(bios->RequestedAltBootDevice.SasWwid.SASAddress) == config->VolumeWWID)
+        else if (BootDeviceIsVolume(bios->ReqAltBootDeviceForm, &bios->RequestedAltBootDevice,
+                                    config->VolumeWWID))
         {
             REPORT(fPtr, "  Boot                                    : Alternate\n");
         }
@@ -990,42 +978,21 @@ static U32 PrintEnclosureSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *f
     MPI2_CONFIG_PAGE_BIOS_2 bios;
     BOOLEAN biosPageRead = ReadBiosPage2(PtrControllerInfo, &bios);
 
-    /* The walk asks for the enclosure after the one last printed; handles
-     * come in ascending order, so one that does not rise means the firmware
-     * went round again and the walk would never end. */
-    U32 pageAddress = MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK;
-    BOOLEAN first = TRUE;
+    ENCLOSURE_WALK walk;
+    StartEnclosureWalk(&walk);
     for (;;)
     {
         MPI2_CONFIG_PAGE_SAS_ENCLOSURE_0 page;
-        ZAM_STATUS status = ReadCurrentPage(PtrControllerInfo,
-                                            MPI2_SAS_ENCLOS_PGAD_FORM_GET_NEXT_HANDLE |
-                                                (pageAddress & MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK),
-                                            MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_ENCLOSURE,
-                                            &page, sizeof(page));
-        if (status != ZAM_STATUS_SUCCESS)
+        ENCLOSURE_WALK_STATUS walkStatus = NextEnclosure(PtrControllerInfo, &walk, &page);
+        if (walkStatus == EnclosureWalkEnd)
         {
-            QEVLIB2_IOC_STATUS iocStatus;
-            PalMemSet(&iocStatus, 0, sizeof(iocStatus));
-            PalMpiGetLastError(&iocStatus);
-            if (status == ZAM_STATUS_CONFIG_INVALID_PAGE || iocStatus.IocStatus == MPI2_IOCSTATUS_CONFIG_INVALID_PAGE)
-            {
-                PrintSectionRule(fPtr);
-                return SUCCESS;
-            }
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL,
-                          "%s: enclosure walk ended, QEVLIB Status = %#010x IocStatus = %x\n", PROGRAM_NAME_ERR,
-                          (U32)status, (U32)iocStatus.IocStatus);
+            PrintSectionRule(fPtr);
+            return SUCCESS;
+        }
+        if (walkStatus != EnclosureWalkPage)
+        {
             return FAILURE;
         }
-
-        if (!first && page.EnclosureHandle <= pageAddress)
-        {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: enclosure handle %d repeated after %d\n",
-                          PROGRAM_NAME_ERR, (S32)page.EnclosureHandle, (S32)pageAddress);
-            return FAILURE;
-        }
-        first = FALSE;
 
         ZAM_UINT64 logicalId = U64ToZAM_UINT64(page.EnclosureLogicalID);
         REPORT(fPtr, "  Enclosure#                              : %d\n", (S32)page.EnclosureHandle);
@@ -1036,21 +1003,17 @@ static U32 PrintEnclosureSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *f
 
         if (biosPageRead)
         {
-            if (bios.ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
-                U64ToZAM_UINT64(bios.RequestedBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+            if (BootDeviceIsInEnclosure(bios.ReqBootDeviceForm, &bios.RequestedBootDevice, logicalId))
             {
                 REPORT(fPtr, "  Primary Boot Slot                       : %d\n",
                        (S32)bios.RequestedBootDevice.EnclosureSlot.SlotNumber);
             }
-            if (bios.ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
-                U64ToZAM_UINT64(bios.RequestedAltBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+            if (BootDeviceIsInEnclosure(bios.ReqAltBootDeviceForm, &bios.RequestedAltBootDevice, logicalId))
             {
                 REPORT(fPtr, "  Alternate Boot Slot                     : %d\n",
                        (S32)bios.RequestedAltBootDevice.EnclosureSlot.SlotNumber);
             }
         }
-
-        pageAddress = page.EnclosureHandle;
     }
 }
 
