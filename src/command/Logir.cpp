@@ -268,11 +268,14 @@ U32 CmndLogIR(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Com
         return FAILURE;
     }
 
-    /* A word that begins with a letter is taken in lower case; each
-     * "noprompt" shortens the words that count. */
-    U32 argc = Argc;
+    /* A word that begins with a letter is taken in lower case. "noprompt"
+     * is an option wherever it stands, never a word of its own: the file
+     * name is the one word left beside it, and with more words left the
+     * default name is used. */
     BOOLEAN noPrompt = FALSE;
-    for (U32 i = 4; i < argc; i++)
+    U32 words = 0;
+    const CHAR *fileName = LOGIR_DEFAULT_FILE_NAME;
+    for (U32 i = 4; i < Argc; i++)
     {
         if (PalIsAlpha(Argv[i][0]))
         {
@@ -280,12 +283,14 @@ U32 CmndLogIR(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Com
             if (PalStrcmp(Argv[i], "noprompt"))
             {
                 noPrompt = TRUE;
-                argc--;
+                continue;
             }
         }
+        words++;
+        fileName = (words == 1) ? Argv[i] : LOGIR_DEFAULT_FILE_NAME;
     }
 
-    U32 result = upload ? UploadToFile(PtrControllerInfo, (argc == 5) ? Argv[4] : LOGIR_DEFAULT_FILE_NAME)
+    U32 result = upload ? UploadToFile(PtrControllerInfo, fileName)
                         : ClearLog(PtrControllerInfo, noPrompt);
     if (result == SUCCESS)
     {

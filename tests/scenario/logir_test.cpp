@@ -127,7 +127,8 @@ TEST_F(Logir, UploadWritesEveryEntry)
 
 // The file name rules: the action and a name that begins with a letter
 // are taken in lower case, extra words are ignored, "noprompt" does not
-// count, and a long name is used whole.
+// count wherever it stands (before the name too), and a long name is used
+// whole.
 TEST_F(Logir, FileNames)
 {
     struct Case
@@ -139,6 +140,7 @@ TEST_F(Logir, FileNames)
     ASSERT_EQ(longName.size(), 30u);
     for (const Case &c : { Case{ { "UPLOAD", "Mylog" }, "mylog" }, Case{ { "upload", "1.LOG", "noprompt" }, "1.LOG" },
                            Case{ { "upload", "NoPrompt" }, "logir.log" }, Case{ { "upload", "a", "b" }, "logir.log" },
+                           Case{ { "upload", "noprompt", "Mylog" }, "mylog" },
                            Case{ { "upload", longName }, longName } })
     {
         std::vector<std::string> args = c.args;
@@ -150,6 +152,7 @@ TEST_F(Logir, FileNames)
     }
     EXPECT_FALSE(Exists(dir + "/Mylog"));
     EXPECT_FALSE(Exists(dir + "/a")) << "an extra word is not a file name";
+    EXPECT_FALSE(Exists(dir + "/noprompt")) << "the option is not a file name";
 }
 
 const std::string kClearWarning =
