@@ -32,28 +32,25 @@ U32 gDebugLevel = 0;
 
 /* The command table: searched from the first row, ended by a row whose
  * two members are null. LIST and HELP are recognised by position before
- * the table is searched; they are not rows. Rows join as their handlers
- * do, in this order: DISPLAY, STATUS, SETOFFLINE, SETONLINE, CREATE,
- * DELETE, DELETEVOLUME, HOTSPARE, CONSTCHK, LOGIR, BOOTIR, BOOTENCL,
- * ALTBOOTIR, ALTBOOTENCL, ACTIVATE, LOCATE. */
+ * the table is searched; they are not rows. */
 const CmndProcTable ValidCmnds[] =
 {
-    { "DISPLAY", CmndGetconfig },
-    { "STATUS",  CmndGetstatus },
-    { "SETOFFLINE", CmndSetOffline },
-    { "SETONLINE",  CmndSetOnline },
-    { "CREATE",  CmndCreate },
-    { "DELETE",  CmndSetconfig },
+    { "DISPLAY",      CmndGetconfig },
+    { "STATUS",       CmndGetstatus },
+    { "SETOFFLINE",   CmndSetOffline },
+    { "SETONLINE",    CmndSetOnline },
+    { "CREATE",       CmndCreate },
+    { "DELETE",       CmndSetconfig },
     { "DELETEVOLUME", CmndSetVolConfig },
-    { "HOTSPARE", CmndSetstate },
-    { "CONSTCHK", CmndConstChk },
-    { "LOGIR",   CmndLogIR },
-    { "BOOTIR",      CmndBootIr },
-    { "BOOTENCL",    CmndBootEncl },
-    { "ALTBOOTIR",   CmndAltBootIr },
-    { "ALTBOOTENCL", CmndAltBootEncl },
-    { "ACTIVATE", CmndActivate },
-    { "LOCATE",  CmndLocate },
+    { "HOTSPARE",     CmndSetstate },
+    { "CONSTCHK",     CmndConstChk },
+    { "LOGIR",        CmndLogIR },
+    { "BOOTIR",       CmndBootIr },
+    { "BOOTENCL",     CmndBootEncl },
+    { "ALTBOOTIR",    CmndAltBootIr },
+    { "ALTBOOTENCL",  CmndAltBootEncl },
+    { "ACTIVATE",     CmndActivate },
+    { "LOCATE",       CmndLocate },
     { 0, 0 }
 };
 
