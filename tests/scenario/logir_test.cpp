@@ -359,6 +359,55 @@ INSTANTIATE_TEST_SUITE_P(
                   LogFile(2, 3, kTwoEntriesDump.substr(0, 17 * 12 + 1)) }),
     [](const ::testing::TestParamInfo<PageCase> &info) { return std::string(info.param.name); });
 
+// What the controller did, as LOGIR uploads it: a mirror made with CREATE
+// and initialised, a member taken offline with SETOFFLINE and brought back
+// with SETONLINE, and the rebuild that follows run to its end. Each entry
+// is shown by its qualifier and sequence word, its volume and disk number
+// word and its disk handle and before/after word.
+TEST(LogirEvents, RecordWhatTheCommandsDid)
+{
+    SimController sim = SimController::FromJson(R"({"adapters": [{"disks": 2}]})");
+    ASSERT_EQ(sim.Keldru({ "0", "create", "raid1", "max", "1:0", "1:1", "noprompt" }).run.status, 0);
+    sim.Advance(100000);
+    ASSERT_EQ(sim.Keldru({ "0", "setoffline", "1:1" }).run.status, 0);
+    ASSERT_EQ(sim.Keldru({ "0", "setonline", "1:1" }).run.status, 0);
+    sim.Advance(100000);
+
+    ProcessOptions options;
+    options.workDir = MakeTempDir("logir-events");
+    SimRunResult r = sim.Keldru({ "0", "logir", "upload", "noprompt" }, options);
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    std::ifstream file(options.workDir + "/logir.log");
+    std::string events;
+    for (std::string line; std::getline(file, line);)
+    {
+        if (line.rfind("0x0C:", 0) == 0 || line.rfind("0x14:", 0) == 0)
+        {
+            events += line.substr(5) + " | ";
+        }
+        else if (line.rfind("0x18:", 0) == 0)
+        {
+            events += line.substr(5) + "\n";
+        }
+    }
+    EXPECT_EQ(events,
+              // volume 0x140 created: RAID1, optimal; its initialisation
+              // starts and completes
+              "00 01 00 01 | 00 FF 01 40 | 05 02 FF FF\n"
+              "00 07 00 02 | 00 FF 01 40 | 00 01 FF FF\n"
+              "00 08 00 03 | 00 FF 01 40 | 00 01 FF FF\n"
+              // member 1 (disk 0x0B) optimal to offline; volume degraded
+              "00 04 00 04 | 00 01 01 40 | 02 07 00 0B\n"
+              "00 03 00 05 | 00 FF 01 40 | 04 05 FF FF\n"
+              // member 1 offline to rebuilding; the resynchronisation starts
+              "00 04 00 06 | 00 01 01 40 | 06 02 00 0B\n"
+              "00 07 00 07 | 00 FF 01 40 | 00 02 FF FF\n"
+              // member 1 optimal, volume optimal, resynchronisation complete
+              "00 04 00 08 | 00 01 01 40 | 07 06 00 0B\n"
+              "00 03 00 09 | 00 FF 01 40 | 05 04 FF FF\n"
+              "00 08 00 0A | 00 FF 01 40 | 00 02 FF FF\n");
+}
+
 }  // namespace
 
 #endif  // QEVSIM_BIN
