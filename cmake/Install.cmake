@@ -29,3 +29,8 @@ if(TARGET qevsim)
     keldru_man_page(qevsim.1 1 qevsim)
     install(FILES ${PROJECT_SOURCE_DIR}/sim/README.md DESTINATION share/doc/qevsim COMPONENT qevsim)
 endif()
+
+# The bash completion, where bash-completion loads it from on first use of
+# the command.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/keldru
+        DESTINATION share/bash-completion/completions COMPONENT keldru)

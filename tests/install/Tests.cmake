@@ -1,5 +1,5 @@
 # Tests of what an administrator installs: the installed layout of this
-# tree and the manual pages.
+# tree, the manual pages, the bash completion and the packages.
 
 add_test(NAME InstallLayout
          COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
@@ -10,3 +10,14 @@ add_test(NAME InstallLayout
 add_test(NAME ManPages
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/man_pages_test.sh
                  ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data $<TARGET_FILE:qevsim>)
+
+add_test(NAME Completion
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh
+                 ${PROJECT_SOURCE_DIR}/completion/keldru ${CMAKE_CURRENT_SOURCE_DIR}/data)
+
+if(TARGET qevsim)
+    add_test(NAME Packages
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh
+                     ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/packages
+                     ${PROJECT_VERSION}-1 $<TARGET_FILE:keldru> $<TARGET_FILE:qevsim>)
+endif()
