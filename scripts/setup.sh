@@ -3,7 +3,7 @@
 # Packages already present are left alone; nothing runs when all are there.
 set -e
 
-PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file"
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev"
 
 missing=""
 for p in $PACKAGES; do

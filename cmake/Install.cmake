@@ -1,0 +1,36 @@
+# What `cmake --install` puts below the prefix besides the programs
+# themselves (keldru in sbin, the simulator in bin, lib/qevsim and
+# share/qevsim): the manual pages, compressed as Debian ships them, and the
+# documentation. Each file belongs to the component of the program it
+# describes, which the packages (cmake/Packaging.cmake) are made of.
+
+set(KELDRU_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+file(MAKE_DIRECTORY ${KELDRU_MAN_DIR})
+
+# keldru_man_page(SOURCE SECTION COMPONENT): man/SOURCE, compressed into
+# the build tree and installed into share/man/manSECTION.
+function(keldru_man_page source section component)
+    set(input ${PROJECT_SOURCE_DIR}/man/${source})
+    set(output ${KELDRU_MAN_DIR}/${source}.gz)
+    # -n: no name or time stamp in the header, so a rebuild is identical.
+    add_custom_command(OUTPUT ${output}
+        COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${input} ${output}
+        DEPENDS ${input}
+        COMMENT "manual page ${source}"
+        VERBATIM)
+    add_custom_target(man_${source} ALL DEPENDS ${output})
+    install(FILES ${output} DESTINATION share/man/man${section} COMPONENT ${component})
+endfunction()
+
+keldru_man_page(keldru.8 8 keldru)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/keldru COMPONENT keldru)
+
+if(TARGET qevsim)
+    keldru_man_page(qevsim.1 1 qevsim)
+    install(FILES ${PROJECT_SOURCE_DIR}/sim/README.md DESTINATION share/doc/qevsim COMPONENT qevsim)
+endif()
+
+# The bash completion, where bash-completion loads it from on first use of
+# the command.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/keldru
+        DESTINATION share/bash-completion/completions COMPONENT keldru)

@@ -1,0 +1,23 @@
+# Tests of what an administrator installs: the installed layout of this
+# tree, the manual pages, the bash completion and the packages.
+
+add_test(NAME InstallLayout
+         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                 -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                 -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-layout
+                 -P ${CMAKE_CURRENT_LIST_DIR}/install_layout.cmake)
+
+add_test(NAME ManPages
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/man_pages_test.sh
+                 ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data $<TARGET_FILE:qevsim>)
+
+add_test(NAME Completion
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh
+                 ${PROJECT_SOURCE_DIR}/completion/keldru ${CMAKE_CURRENT_SOURCE_DIR}/data)
+
+if(TARGET qevsim)
+    add_test(NAME Packages
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh
+                     ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/packages
+                     ${PROJECT_VERSION}-1 $<TARGET_FILE:keldru> $<TARGET_FILE:qevsim>)
+endif()
