@@ -616,6 +616,14 @@ ZAM_STATUS QevLib2GetAdapterInfo(U32 AdapterIndex,
                                  PTR_QEVLIB2_ADAPTER_INFO PtrAdapterInfo,
                                  PU32 PtrAdapterInfoSize);
 
+/* The control node that serves an adapter and the driver's number of the
+ * adapter on it. The path is cut to NodePathLength - 1 characters and
+ * always ends in a zero byte. */
+ZAM_STATUS QevLib2GetAdapterNode(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                 PCHAR PtrNodePath,
+                                 U32 NodePathLength,
+                                 PU32 PtrAdapterNumber);
+
 /* Number of devices of an adapter. */
 ZAM_STATUS QevLib2GetDeviceCount(PTR_QEVLIB2_HANDLE PtrHandle, PU32 PtrDeviceCount);
 
