@@ -838,7 +838,7 @@ bool CollectController(unsigned index, Json &errors, Json &out)
 
 uint32_t DiscoveryFlags()
 {
-    return kKeldruDiscoveryFlags;
+    return kKeldruDiscoveryFlags | QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK;
 }
 
 Json CollectFacts(int controller)
