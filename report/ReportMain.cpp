@@ -4,6 +4,7 @@
  *   keldru-report [--controller N]                      one JSON document
  *   keldru-report [--controller N] --check [--timeout S] a monitoring plugin's
  *                                                       status line and exit status
+ *   keldru-report [--controller N] --prometheus         the Prometheus text format
  *   keldru-report --severities                          the check's severity table
  *
  * It never changes a controller. It prints no banner; the document goes
@@ -11,6 +12,7 @@
  */
 #include "Check.h"
 #include "Facts.h"
+#include "Prometheus.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@ namespace {
 const char kUsage[] =
     "usage: keldru-report [--controller N]\n"
     "       keldru-report [--controller N] --check [--timeout SECONDS]\n"
+    "       keldru-report [--controller N] --prometheus\n"
     "       keldru-report --severities\n";
 
 // Exit statuses of the document mode.
@@ -109,6 +112,7 @@ int main(int argc, char **argv)
     unsigned long timeout = kDefaultTimeout;
     bool timeoutGiven = false;
     bool severities = false;
+    bool prometheus = false;
     for (int i = 1; i < argc; i++)
     {
         gCheckMode = gCheckMode || std::string(argv[i]) == "--check";
@@ -139,6 +143,10 @@ int main(int argc, char **argv)
             timeoutGiven = true;
             i++;
         }
+        else if (word == "--prometheus")
+        {
+            prometheus = true;
+        }
         else if (word == "--severities")
         {
             severities = true;
@@ -157,9 +165,13 @@ int main(int argc, char **argv)
     {
         return Usage("--timeout goes with --check");
     }
+    if (prometheus && gCheckMode)
+    {
+        return Usage("--prometheus and --check go apart");
+    }
     if (severities)
     {
-        if (gCheckMode || controller >= 0)
+        if (gCheckMode || prometheus || controller >= 0)
         {
             return Usage("--severities goes alone");
         }
@@ -171,7 +183,14 @@ int main(int argc, char **argv)
     }
 
     const report::Json doc = report::CollectFacts(controller);
-    std::cout << doc.dump(2) << "\n";
+    if (prometheus)
+    {
+        std::cout << report::PrometheusText(doc);
+    }
+    else
+    {
+        std::cout << doc.dump(2) << "\n";
+    }
     std::cout.flush();
     if (!std::cout)
     {

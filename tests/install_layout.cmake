@@ -8,7 +8,8 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(path IN ITEMS sbin/keldru bin/qevsim share/qevsim/presets/default.json)
+foreach(path IN ITEMS sbin/keldru sbin/keldru-report share/man/man8/keldru-report.8
+                     share/keldru-report/keldru-report.schema.json bin/qevsim share/qevsim/presets/default.json)
     if(NOT EXISTS ${PREFIX}/${path})
         message(FATAL_ERROR "${path} is not installed")
     endif()
