@@ -23,6 +23,9 @@ function(keldru_man_page source section component)
 endfunction()
 
 keldru_man_page(keldru.8 8 keldru)
+if(TARGET keldru-report)
+    keldru_man_page(keldru-report.8 8 keldru)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/keldru COMPONENT keldru)
 
 if(TARGET qevsim)

@@ -116,6 +116,12 @@ static_assert(sizeof(QEVLIB2_IOC_STATUS) == 16, "QEVLIB2_IOC_STATUS size");
 #define QEVLIB2_DISC_FLAG_EXCLUDE_VOLUME_MAP     0x00000008u
 #define QEVLIB2_DISC_FLAG_SUPPRESS_DEV_RESCAN    0x00000100u
 #define QEVLIB2_DISC_FLAG_WINPE_SCAN             0x00000200u
+/* Reads the walk over the RAID physical disks (their device handles and
+ * their paths') once per adapter discovery and answers every device's
+ * question from it, instead of walking again for each device. The
+ * answers cannot change within one discovery; the devices found are the
+ * same, with far fewer requests. keldru never sets it. */
+#define QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK   0x00010000u
 #define QEVLIB2_DISC_FLAG_FAMILY_U320            0x00001000u
 #define QEVLIB2_DISC_FLAG_FAMILY_1G_FC           0x00002000u
 #define QEVLIB2_DISC_FLAG_FAMILY_2G_FC           0x00004000u
@@ -615,6 +621,14 @@ ZAM_STATUS QevLib2GetAdapterInfo(U32 AdapterIndex,
                                  PTR_QEVLIB2_HANDLE PtrHandle,
                                  PTR_QEVLIB2_ADAPTER_INFO PtrAdapterInfo,
                                  PU32 PtrAdapterInfoSize);
+
+/* The control node that serves an adapter and the driver's number of the
+ * adapter on it. The path is cut to NodePathLength - 1 characters and
+ * always ends in a zero byte. */
+ZAM_STATUS QevLib2GetAdapterNode(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                 PCHAR PtrNodePath,
+                                 U32 NodePathLength,
+                                 PU32 PtrAdapterNumber);
 
 /* Number of devices of an adapter. */
 ZAM_STATUS QevLib2GetDeviceCount(PTR_QEVLIB2_HANDLE PtrHandle, PU32 PtrDeviceCount);

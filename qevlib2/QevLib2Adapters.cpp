@@ -762,3 +762,27 @@ ZAM_STATUS QevLib2GetAdapterInfo(U32 AdapterIndex,
     }
     return GetAdapterInfo(gPtrLibraryExtension, AdapterIndex, PtrHandle, PtrAdapterInfo);
 }
+
+ZAM_STATUS QevLib2GetAdapterNode(PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                 PCHAR PtrNodePath,
+                                 U32 NodePathLength,
+                                 PU32 PtrAdapterNumber)
+{
+    if (gPtrLibraryExtension == NULL)
+    {
+        return ZAM_STATUS_ADAPTER_NOT_FOUND;
+    }
+    if (PtrAdapterHandle == NULL || PtrNodePath == NULL || NodePathLength == 0 || PtrAdapterNumber == NULL)
+    {
+        return ZAM_STATUS_ILLEGAL_REQUEST;
+    }
+    PTR_ADAPTER_ENTRY PtrAdapterEntry = NULL;
+    ZAM_STATUS Status = GetAdapterEntry(gPtrLibraryExtension, PtrAdapterHandle, &PtrAdapterEntry);
+    if (Status != ZAM_STATUS_SUCCESS)
+    {
+        return Status;
+    }
+    snprintf(PtrNodePath, NodePathLength, "%s", PtrAdapterEntry->ControlNodePath);
+    *PtrAdapterNumber = PtrAdapterEntry->Header.AdapterNumber;
+    return ZAM_STATUS_SUCCESS;
+}

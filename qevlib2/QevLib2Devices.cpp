@@ -355,6 +355,170 @@ static BOOLEAN ReadNextPhysDiskPage0(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 St
            QevLib2WalkAscends(Step, PhysDiskNum, PtrPage->PhysDiskNum);
 }
 
+/* The walk over the RAID physical disks as read once for a whole
+ * adapter discovery (QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK): the device
+ * handle of each disk the walk reached and of each of its paths. */
+typedef struct _PHYS_DISK_WALK
+{
+    BOOLEAN Read;                   /* the walk has been read */
+    U32 DiskCount;
+    U16 DiskHandle[QEVLIB2_WALK_MAX_NUMBER_STEPS];
+    U32 PathCount;
+    U32 PathCapacity;
+    U16 *PtrPathHandle;             /* library memory, PathCapacity entries */
+} PHYS_DISK_WALK;
+
+/* The walk of the adapter being discovered with the option set; null
+ * otherwise, and then every device walks for itself. */
+static PHYS_DISK_WALK *gPtrPhysDiskWalk = NULL;
+
+static BOOLEAN WalkHolds(const PHYS_DISK_WALK *PtrWalk, U16 DevHandle, BOOLEAN WithPaths)
+{
+    for (U32 Index = 0; Index < PtrWalk->DiskCount; Index++)
+    {
+        if (PtrWalk->DiskHandle[Index] == DevHandle)
+        {
+            return TRUE;
+        }
+    }
+    for (U32 Index = 0; WithPaths && Index < PtrWalk->PathCount; Index++)
+    {
+        if (PtrWalk->PtrPathHandle[Index] == DevHandle)
+        {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+static BOOLEAN AddWalkPath(PTR_LIBRARY_EXTENSION PtrLibraryExtension, PHYS_DISK_WALK *PtrWalk, U16 DevHandle)
+{
+    if (PtrWalk->PathCount == PtrWalk->PathCapacity)
+    {
+        U32 Capacity = PtrWalk->PathCapacity == 0 ? 64 : PtrWalk->PathCapacity * 2;
+        U16 *PtrHandles = (U16 *)Portable_QevLib2Alloc(PtrLibraryExtension, 1, Capacity * (U32)sizeof(U16));
+        if (PtrHandles == NULL)
+        {
+            return FALSE;
+        }
+        if (PtrWalk->PathCount != 0)
+        {
+            memcpy(PtrHandles, PtrWalk->PtrPathHandle, PtrWalk->PathCount * sizeof(U16));
+        }
+        Portable_QevLib2Free(PtrLibraryExtension, PtrWalk->PtrPathHandle);
+        PtrWalk->PtrPathHandle = PtrHandles;
+        PtrWalk->PathCapacity = Capacity;
+    }
+    PtrWalk->PtrPathHandle[PtrWalk->PathCount++] = DevHandle;
+    return TRUE;
+}
+
+/* The device handles of a physical disk's paths, from its RAID Physical
+ * Disk page 1, each given to AddPath; a page that cannot be read has no
+ * paths. FALSE only when a buffer cannot be allocated. */
+static BOOLEAN ReadPhysDiskPaths(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                 PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                 U8 PhysDiskNum,
+                                 BOOLEAN (*AddPath)(void *PtrContext, U16 DevHandle),
+                                 void *PtrContext)
+{
+    U32 Page1Length = 0;
+    if (QevLib2ConfigGetRaidPhysDiskPage1(PtrAdapterHandle, NULL, &Page1Length, QevLib2ConfigActionHeader,
+                                          FALSE, NULL, FALSE, PhysDiskNum) != ZAM_STATUS_SUCCESS)
+    {
+        return TRUE;
+    }
+    U32 BufferLength = Page1Length > sizeof(MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1)
+                           ? Page1Length : (U32)sizeof(MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1);
+    PU8 PtrPage1 = (PU8)Portable_QevLib2Alloc(PtrLibraryExtension, 1, BufferLength);
+    if (PtrPage1 == NULL)
+    {
+        return FALSE;
+    }
+    BOOLEAN Result = TRUE;
+    Page1Length = BufferLength;
+    if (QevLib2ConfigGetRaidPhysDiskPage1(PtrAdapterHandle, PtrPage1, &Page1Length, QevLib2ConfigActionCurrent,
+                                          FALSE, NULL, FALSE, PhysDiskNum) == ZAM_STATUS_SUCCESS)
+    {
+        const MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1 *PtrDisk1 = (const MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1 *)PtrPage1;
+        U32 Valid = QevLib2ValidLength(BufferLength, Page1Length);
+        if (QEVLIB2_PAGE_HOLDS(Valid, MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1, NumPhysDiskPaths))
+        {
+            for (U32 Path = 0; Path < PtrDisk1->NumPhysDiskPaths && Result; Path++)
+            {
+                U32 PathOffset = (U32)offsetof(MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1, PhysicalDiskPath) +
+                                 Path * MPI2_RAIDPHYSDISK1_PATH_STRIDE;
+                if (!QevLib2Holds(Valid, PathOffset, MPI2_RAIDPHYSDISK1_PATH_STRIDE))
+                {
+                    break;
+                }
+                MPI2_RAIDPHYSDISK1_PATH PathElement;
+                memcpy(&PathElement, PtrPage1 + PathOffset, sizeof(PathElement));
+                Result = AddPath(PtrContext, PathElement.DevHandle);
+            }
+        }
+    }
+    Portable_QevLib2Free(PtrLibraryExtension, PtrPage1);
+    return Result;
+}
+
+typedef struct _WALK_PATH_CONTEXT
+{
+    PTR_LIBRARY_EXTENSION PtrLibraryExtension;
+    PHYS_DISK_WALK *PtrWalk;
+} WALK_PATH_CONTEXT;
+
+static BOOLEAN AddPathToWalk(void *PtrContext, U16 DevHandle)
+{
+    WALK_PATH_CONTEXT *PtrWalkContext = (WALK_PATH_CONTEXT *)PtrContext;
+    return AddWalkPath(PtrWalkContext->PtrLibraryExtension, PtrWalkContext->PtrWalk, DevHandle);
+}
+
+typedef struct _MATCH_PATH_CONTEXT
+{
+    U16 DevHandle;
+    BOOLEAN Found;
+} MATCH_PATH_CONTEXT;
+
+static BOOLEAN MatchPath(void *PtrContext, U16 DevHandle)
+{
+    MATCH_PATH_CONTEXT *PtrMatch = (MATCH_PATH_CONTEXT *)PtrContext;
+    if (DevHandle == PtrMatch->DevHandle)
+    {
+        PtrMatch->Found = TRUE;
+    }
+    return TRUE;
+}
+
+/* Reads the whole walk, as each device's walk would read it, once. */
+static ZAM_STATUS ReadPhysDiskWalk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                   PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                   PHYS_DISK_WALK *PtrWalk)
+{
+    if (PtrWalk->Read)
+    {
+        return ZAM_STATUS_SUCCESS;
+    }
+    PtrWalk->Read = TRUE;
+    WALK_PATH_CONTEXT Context = { PtrLibraryExtension, PtrWalk };
+    U8 PhysDiskNum = QEVLIB2_WALK_FIRST_PHYSDISKNUM;
+    for (U32 Step = 0; Step < QEVLIB2_WALK_MAX_NUMBER_STEPS; Step++)
+    {
+        MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Page0;
+        if (!ReadNextPhysDiskPage0(PtrAdapterHandle, Step, PhysDiskNum, &Page0))
+        {
+            break;
+        }
+        PtrWalk->DiskHandle[PtrWalk->DiskCount++] = Page0.DevHandle;
+        if (!ReadPhysDiskPaths(PtrLibraryExtension, PtrAdapterHandle, Page0.PhysDiskNum, AddPathToWalk, &Context))
+        {
+            return ZAM_STATUS_INSUFFICIENT_BUFFER;
+        }
+        PhysDiskNum = Page0.PhysDiskNum;
+    }
+    return ZAM_STATUS_SUCCESS;
+}
+
 /* *PtrIsPhysDisk: the device with DevHandle is a RAID physical disk, by
  * its own handle or by one of its paths. Only a failed allocation is an
  * error; every failed read means the device is not a physical disk. */
@@ -364,8 +528,18 @@ static ZAM_STATUS IsDevicePhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                    BOOLEAN *PtrIsPhysDisk)
 {
     *PtrIsPhysDisk = FALSE;
-    U8 PhysDiskNum = QEVLIB2_WALK_FIRST_PHYSDISKNUM;
+    if (gPtrPhysDiskWalk != NULL)
+    {
+        ZAM_STATUS Status = ReadPhysDiskWalk(PtrLibraryExtension, PtrAdapterHandle, gPtrPhysDiskWalk);
+        if (Status != ZAM_STATUS_SUCCESS)
+        {
+            return Status;
+        }
+        *PtrIsPhysDisk = WalkHolds(gPtrPhysDiskWalk, DevHandle, TRUE);
+        return ZAM_STATUS_SUCCESS;
+    }
 
+    U8 PhysDiskNum = QEVLIB2_WALK_FIRST_PHYSDISKNUM;
     for (U32 Step = 0; Step < QEVLIB2_WALK_MAX_NUMBER_STEPS; Step++)
     {
         MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Page0;
@@ -379,47 +553,15 @@ static ZAM_STATUS IsDevicePhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
             return ZAM_STATUS_SUCCESS;
         }
 
-        U32 Page1Length = 0;
-        if (QevLib2ConfigGetRaidPhysDiskPage1(PtrAdapterHandle, NULL, &Page1Length, QevLib2ConfigActionHeader,
-                                              FALSE, NULL, FALSE, Page0.PhysDiskNum) == ZAM_STATUS_SUCCESS)
+        MATCH_PATH_CONTEXT Match = { DevHandle, FALSE };
+        if (!ReadPhysDiskPaths(PtrLibraryExtension, PtrAdapterHandle, Page0.PhysDiskNum, MatchPath, &Match))
         {
-            U32 BufferLength = Page1Length > sizeof(MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1)
-                                   ? Page1Length : (U32)sizeof(MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1);
-            PU8 PtrPage1 = (PU8)Portable_QevLib2Alloc(PtrLibraryExtension, 1, BufferLength);
-            if (PtrPage1 == NULL)
-            {
-                return ZAM_STATUS_INSUFFICIENT_BUFFER;
-            }
-            Page1Length = BufferLength;
-            if (QevLib2ConfigGetRaidPhysDiskPage1(PtrAdapterHandle, PtrPage1, &Page1Length, QevLib2ConfigActionCurrent,
-                                                  FALSE, NULL, FALSE, Page0.PhysDiskNum) == ZAM_STATUS_SUCCESS)
-            {
-                const MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1 *PtrDisk1 = (const MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1 *)PtrPage1;
-                U32 Valid = QevLib2ValidLength(BufferLength, Page1Length);
-                if (QEVLIB2_PAGE_HOLDS(Valid, MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1, NumPhysDiskPaths))
-                {
-                    for (U32 Path = 0; Path < PtrDisk1->NumPhysDiskPaths; Path++)
-                    {
-                        U32 PathOffset = (U32)offsetof(MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1, PhysicalDiskPath) +
-                                         Path * MPI2_RAIDPHYSDISK1_PATH_STRIDE;
-                        if (!QevLib2Holds(Valid, PathOffset, MPI2_RAIDPHYSDISK1_PATH_STRIDE))
-                        {
-                            break;
-                        }
-                        MPI2_RAIDPHYSDISK1_PATH PathElement;
-                        memcpy(&PathElement, PtrPage1 + PathOffset, sizeof(PathElement));
-                        if (PathElement.DevHandle == DevHandle)
-                        {
-                            *PtrIsPhysDisk = TRUE;
-                        }
-                    }
-                }
-            }
-            Portable_QevLib2Free(PtrLibraryExtension, PtrPage1);
-            if (*PtrIsPhysDisk)
-            {
-                return ZAM_STATUS_SUCCESS;
-            }
+            return ZAM_STATUS_INSUFFICIENT_BUFFER;
+        }
+        if (Match.Found)
+        {
+            *PtrIsPhysDisk = TRUE;
+            return ZAM_STATUS_SUCCESS;
         }
         PhysDiskNum = Page0.PhysDiskNum;
     }
@@ -654,7 +796,14 @@ ZAM_STATUS FilterPhysDisks(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         BOOLEAN IsPhysDisk = FALSE;
         U8 PhysDiskNum = QEVLIB2_WALK_FIRST_PHYSDISKNUM;
 
-        for (U32 Step = 0; Step < QEVLIB2_WALK_MAX_NUMBER_STEPS && !IsPhysDisk; Step++)
+        if (gPtrPhysDiskWalk != NULL)
+        {
+            /* The walk's disks; an allocation failure in reading it leaves
+             * the disks read so far, as a walk's end would. */
+            (void)ReadPhysDiskWalk(PtrLibraryExtension, PtrAdapterHandle, gPtrPhysDiskWalk);
+            IsPhysDisk = WalkHolds(gPtrPhysDiskWalk, DevHandle, FALSE);
+        }
+        for (U32 Step = 0; gPtrPhysDiskWalk == NULL && Step < QEVLIB2_WALK_MAX_NUMBER_STEPS && !IsPhysDisk; Step++)
         {
             MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Page0;
             if (!ReadNextPhysDiskPage0(PtrAdapterHandle, Step, PhysDiskNum, &Page0))
@@ -689,27 +838,40 @@ ZAM_STATUS DiscoverDevices(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
     const U32 Flags = PtrLibraryExtension->DiscoveryFlags;
 
+    /* The walk read once serves this adapter's discovery only: what the
+     * next discovery finds is read afresh. */
+    PHYS_DISK_WALK *PtrWalk = NULL;
+    if (Flags & QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK)
+    {
+        PtrWalk = (PHYS_DISK_WALK *)Portable_QevLib2Alloc(PtrLibraryExtension, 1, sizeof(PHYS_DISK_WALK));
+        if (PtrWalk == NULL)
+        {
+            return ZAM_STATUS_NO_MEMORY;
+        }
+    }
+    gPtrPhysDiskWalk = PtrWalk;
+
     if ((Flags & QEVLIB2_DISC_FLAG_EXCLUDE_DEVICES) == 0)
     {
         Status = DiscoverDeviceMap(PtrLibraryExtension, PtrAdapterHandle);
-        if (Status != ZAM_STATUS_SUCCESS)
-        {
-            return Status;
-        }
     }
-    if ((Flags & QEVLIB2_DISC_FLAG_EXCLUDE_INT_RAID) == 0 && PtrAdapterEntry->IsRaidFirmware)
+    if (Status == ZAM_STATUS_SUCCESS && (Flags & QEVLIB2_DISC_FLAG_EXCLUDE_INT_RAID) == 0 &&
+        PtrAdapterEntry->IsRaidFirmware)
     {
         Status = DiscoverRaidMap(PtrLibraryExtension, PtrAdapterHandle);
-        if (Status != ZAM_STATUS_SUCCESS)
-        {
-            return Status;
-        }
     }
-    if (PtrAdapterEntry->IsRaidFirmware)
+    if (Status == ZAM_STATUS_SUCCESS && PtrAdapterEntry->IsRaidFirmware)
     {
-        return FilterPhysDisks(PtrLibraryExtension, PtrAdapterEntry);
+        Status = FilterPhysDisks(PtrLibraryExtension, PtrAdapterEntry);
     }
-    return ZAM_STATUS_SUCCESS;
+
+    gPtrPhysDiskWalk = NULL;
+    if (PtrWalk != NULL)
+    {
+        Portable_QevLib2Free(PtrLibraryExtension, PtrWalk->PtrPathHandle);
+        Portable_QevLib2Free(PtrLibraryExtension, PtrWalk);
+    }
+    return Status;
 }
 
 /* ------------------------------------------------------------------------

@@ -3,10 +3,14 @@
 # Packages already present are left alone; nothing runs when all are there.
 set -e
 
-PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev"
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3-jsonschema"
 
 missing=""
 for p in $PACKAGES; do
+    # The schema validator of keldru-report's tests may come from elsewhere.
+    if [ "$p" = python3-jsonschema ] && python3 -c 'import jsonschema' 2>/dev/null; then
+        continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $p"
     fi

@@ -57,4 +57,17 @@ static constexpr BOOLEAN AdapterTypeLabelsFitTheColumn()
 
 static_assert(AdapterTypeLabelsFitTheColumn(), "adapter type labels are at most 9 characters");
 
+/* The label of a PCI device ID, "UNKNOWN" for one not listed. */
+static inline const CHAR *AdapterTypeLabel(U32 PciDeviceId)
+{
+    for (U32 i = 0; i < ADAPTER_TYPE_LABEL_ROWS; i++)
+    {
+        if (gAdapterTypeLabels[i].PciDeviceId == PciDeviceId)
+        {
+            return gAdapterTypeLabels[i].Label;
+        }
+    }
+    return "UNKNOWN";
+}
+
 #endif /* ADAPTER_LABELS_H */

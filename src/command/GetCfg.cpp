@@ -10,6 +10,7 @@
 #include "BootDevice.h"
 #include "EnclosureWalk.h"
 #include "Report.h"
+#include "VolumeLabels.h"
 #include "keldru.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
@@ -171,29 +172,6 @@ static const CHAR *VolumeStateText(U32 state)
     }
 }
 
-static const CHAR *RaidLevelText(const QEVLIB2_RAID_VOLUME_CONFIG *config)
-{
-    switch (config->VolumeType)
-    {
-    case QevLib2RaidVolumeTypeRaid0:
-        return "RAID0\n";
-    case QevLib2RaidVolumeTypeRaid1E:
-        /* An even-membered RAID1E is shown as RAID10 when the controller
-         * presents such volumes that way. */
-        if ((config->NumPhysDisks % 2) == 0 && config->SimulatedRaid10 == TRUE)
-        {
-            return "RAID10\n";
-        }
-        return "RAID1E\n";
-    case QevLib2RaidVolumeTypeRaid1:
-        return "RAID1\n";
-    case QevLib2RaidVolumeTypeRaid10:
-        return "RAID10\n";
-    default:
-        return "Unknown\n";
-    }
-}
-
 static ZAM_STATUS ReadVolumeMember(QEVLIB2_HANDLE volumeHandle, U32 memberIndex,
                                    QEVLIB2_RAID_PHYSDISK_INFO *member)
 {
@@ -232,7 +210,7 @@ static void PrintVolume(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_RAID_V
                (unsigned long long)config->VolumeWWID);
     }
 
-    REPORT(fPtr, "  RAID level                              : %s", RaidLevelText(config));
+    REPORT(fPtr, "  RAID level                              : %s\n", RaidLevelName(config));
 
     QEVLIB2_RAID_PHYSDISK_INFO member;
     if (ReadVolumeMember(volume->Handle, 0, &member) == ZAM_STATUS_SUCCESS)
@@ -1105,15 +1083,7 @@ CHAR *GetAdapterTypeStr(U32 PciDevId)
         return 0;
     }
 
-    const CHAR *text = "UNKNOWN";
-    for (U32 i = 0; i < ADAPTER_TYPE_LABEL_ROWS; i++)
-    {
-        if (gAdapterTypeLabels[i].PciDeviceId == PciDevId)
-        {
-            text = gAdapterTypeLabels[i].Label;
-            break;
-        }
-    }
+    const CHAR *text = AdapterTypeLabel(PciDevId);
     /* Labels are at most 9 characters; the copy keeps the final zero byte. */
     PalStrncpy(label, text, ADAPTER_TYPE_STR_LEN - 1);
     return label;

@@ -11,9 +11,11 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(path IN ITEMS sbin/keldru bin/qevsim lib/qevsim/libqevsim.so
+foreach(path IN ITEMS sbin/keldru sbin/keldru-report share/keldru-report/keldru-report.schema.json
+                      bin/qevsim lib/qevsim/libqevsim.so
                       share/qevsim/presets/default.json
-                      share/man/man8/keldru.8.gz share/man/man1/qevsim.1.gz
+                      share/man/man8/keldru.8.gz share/man/man8/keldru-report.8.gz
+                      share/man/man1/qevsim.1.gz
                       share/doc/keldru/README.md share/doc/qevsim/README.md)
     if(NOT EXISTS ${PREFIX}/${path})
         message(FATAL_ERROR "${path} is not installed")
@@ -30,7 +32,7 @@ if(NOT result EQUAL 0 OR NOT out MATCHES "keldru LIST" OR NOT err STREQUAL "")
 endif()
 
 # The installed man pages are the repository's, as man reads them.
-foreach(page IN ITEMS man8/keldru.8 man1/qevsim.1)
+foreach(page IN ITEMS man8/keldru.8 man8/keldru-report.8 man1/qevsim.1)
     get_filename_component(name ${page} NAME)
     execute_process(COMMAND gzip -dc ${PREFIX}/share/man/${page}.gz OUTPUT_VARIABLE installed)
     file(READ ${SOURCE_DIR}/man/${name} source)

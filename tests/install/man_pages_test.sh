@@ -14,7 +14,7 @@ fail() {
     failed=1
 }
 
-for page in "$SRC/man/keldru.8" "$SRC/man/qevsim.1"; do
+for page in "$SRC/man/keldru.8" "$SRC/man/keldru-report.8" "$SRC/man/qevsim.1"; do
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: man warns:
 $warnings"

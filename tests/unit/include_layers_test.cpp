@@ -39,10 +39,12 @@ const LayerRule kRules[] = {
     {"MPI declarations", {"mpi"}, {"mpi"}, {}},
     {"front end and command layer", {"src"}, {"src/include", "src/pal/include", "src/command", "mpi"},
      {"qevlib2/QevLib2.h"}},
+    {"monitoring report", {"report"}, {"report", "mpi"},
+     {"qevlib2/QevLib2.h", "src/include/mytypes.h", "src/command/AdapterLabels.h", "src/command/VolumeLabels.h"}},
 };
 
 // The project's folders that hold headers anyone could include.
-const char *const kHeaderFolders[] = {"mpi", "driver", "qevlib2", "src", "sim", "tests"};
+const char *const kHeaderFolders[] = {"mpi", "driver", "qevlib2", "src", "sim", "report", "tests"};
 
 bool IsSource(const fs::path &p)
 {

@@ -1,0 +1,901 @@
+/*
+ * keldru-report's facts, read through the controller library's public
+ * interface. Every request is one DISPLAY or STATUS sends for reading
+ * (each at most once per object here), or the read of Log page 0: nothing
+ * is written to the controller and no RAID action is sent but the
+ * progress and compatibility queries the library's records make.
+ */
+#include "Facts.h"
+
+#include "AdapterLabels.h"
+#include "QevLib2.h"
+#include "VolumeLabels.h"
+#include "mpi2.h"
+#include "mpi2_cnfg.h"
+#include "mpi2_ioc.h"
+#include "mpi2_raid.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace report {
+
+namespace {
+
+// keldru's own discovery flags (the command layer's PAL_DISCOVERY_FLAGS).
+constexpr uint32_t kKeldruDiscoveryFlags = QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS3 |
+                                           QEVLIB2_DISC_FLAG_WINPE_SCAN | QEVLIB2_DISC_FLAG_EXCLUDE_NO_CLASS_DEVS;
+static_assert(kKeldruDiscoveryFlags == 0x84000202u, "keldru's discovery flags");
+
+// Fields of the standard inquiry data.
+constexpr unsigned kInquiryVendorOffset = 8;
+constexpr unsigned kInquiryVendorLength = 8;
+constexpr unsigned kInquiryProductOffset = 16;
+constexpr unsigned kInquiryProductLength = 16;
+constexpr unsigned kInquiryRevisionOffset = 32;
+constexpr unsigned kInquiryRevisionLength = 4;
+constexpr unsigned kInquirySerialOffset = 36;
+constexpr unsigned kInquirySerialLength = 20;
+
+constexpr unsigned kGuidCodeSetBinary = 1;
+constexpr unsigned kGuidCodeSetAscii = 2;
+
+// Enclosure handles are never 0: a member the firmware no longer finds
+// has enclosure 0 and slot 0 in its record, which names no slot at all.
+constexpr uint16_t kNoEnclosure = 0;
+
+std::string Hex(unsigned long long value, int digits)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%0*llx", digits, value);
+    return text;
+}
+
+std::string StatusText(ZAM_STATUS status)
+{
+    return "0x" + Hex(static_cast<unsigned long long>(status), 8);
+}
+
+// Device bytes as text: printable characters only, without the blanks
+// that pad the field.
+std::string FieldText(const uint8_t *bytes, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count && bytes[i] != 0; i++)
+    {
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7F)
+        {
+            text.push_back(static_cast<char>(bytes[i]));
+        }
+    }
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+    {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+Json TextOrNull(const std::string &text)
+{
+    return text.empty() ? Json() : Json(text);
+}
+
+std::string VersionText(unsigned major, unsigned minor, unsigned unit, unsigned dev)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%u.%02u.%02u.%02u", major & 0xFF, minor & 0xFF, unit & 0xFF, dev & 0xFF);
+    return text;
+}
+
+const char *VolumeStateName(uint32_t state)
+{
+    switch (state)
+    {
+    case QevLib2RaidVolStateMissing:      return "missing";
+    case QevLib2RaidVolStateFailed:       return "failed";
+    case QevLib2RaidVolStateInitializing: return "initializing";
+    case QevLib2RaidVolStateOnline:       return "online";
+    case QevLib2RaidVolStateDegraded:     return "degraded";
+    case QevLib2RaidVolStateOptimal:      return "optimal";
+    default:                              return "unknown";
+    }
+}
+
+const char *InactiveReasonName(uint32_t reason)
+{
+    switch (reason)
+    {
+    case QevLib2RVInactiveUnknownOrActive:           return "none";
+    case QevLib2RVInactiveStaleMetadata:             return "stale_metadata";
+    case QevLib2RVInactiveForeignVolume:             return "foreign_volume";
+    case QevLib2RVInactiveInsufficientResources:     return "insufficient_resources";
+    case QevLib2RVInactiveCloneOfVolumeFound:        return "clone_found";
+    case QevLib2RVInactiveInsufficientValidMetadata: return "insufficient_valid_metadata";
+    case QevLib2RVInactiveVolumePreviouslyDeleted:   return "previously_deleted";
+    default:                                         return "unknown";
+    }
+}
+
+const char *PhysDiskStateName(uint32_t state)
+{
+    switch (state)
+    {
+    case QevLib2PhysDiskStateNotConfigured: return "not_configured";
+    case QevLib2PhysDiskStateNotCompatible: return "not_compatible";
+    case QevLib2PhysDiskStateOffline:       return "offline";
+    case QevLib2PhysDiskStateOnline:        return "online";
+    case QevLib2PhysDiskStateHotSpare:      return "hot_spare";
+    case QevLib2PhysDiskStateDegraded:      return "degraded";
+    case QevLib2PhysDiskStateRebuilding:    return "rebuilding";
+    case QevLib2PhysDiskStateOptimal:       return "optimal";
+    default:                                return "unknown";
+    }
+}
+
+const char *OfflineReasonName(uint32_t reason)
+{
+    switch (reason)
+    {
+    case QevLib2PhysDiskOnline:                 return "none";
+    case QevLib2PhysDiskOfflineMissing:         return "missing";
+    case QevLib2PhysDiskOfflineFailed:          return "failed";
+    case QevLib2PhysDiskOfflineInitializing:    return "out_of_sync";
+    case QevLib2PhysDiskOfflineRequested:       return "requested";
+    case QevLib2PhysDiskOfflineFailedRequested: return "failed_requested";
+    default:                                    return "other";
+    }
+}
+
+const char *IncompatibleReasonName(uint32_t reason)
+{
+    switch (reason)
+    {
+    case QevLib2PhysDiskCompatible:             return "none";
+    case QevLib2PhysDiskIncompatibleProtocol:   return "protocol";
+    case QevLib2PhysDiskIncompatibleBlocksize:  return "block_size";
+    case QevLib2PhysDiskIncompatibleMaxLBA:     return "max_lba";
+    case QevLib2PhysDiskIncompatibleSataExtCmd: return "sata_extended_command";
+    case QevLib2PhysDiskIncompatibleRemMedia:   return "removable_media";
+    case QevLib2PhysDiskIncompatibleMediaType:  return "media_type";
+    default:                                    return "other";
+    }
+}
+
+// The device type, by the INQUIRY peripheral type.
+const char *DeviceTypeName(unsigned type)
+{
+    switch (type)
+    {
+    case QevLib2DeviceTypeDisk:                   return "disk";
+    case QevLib2DeviceTypeSequential:             return "sequential";
+    case QevLib2DeviceTypePrinter:                return "printer";
+    case QevLib2DeviceTypeProcessor:              return "processor";
+    case QevLib2DeviceTypeWorm:                   return "write_once";
+    case QevLib2DeviceTypeCdrom:                  return "cdrom";
+    case QevLib2DeviceTypeScanner:                return "scanner";
+    case QevLib2DeviceTypeOptical:                return "optical";
+    case QevLib2DeviceTypeChanger:                return "changer";
+    case QevLib2DeviceTypeNet:                    return "communications";
+    case QevLib2DeviceTypeGraphic1:
+    case QevLib2DeviceTypeGraphic2:               return "graphics";
+    case QevLib2DeviceTypeStorageArrayController: return "array_controller";
+    case QevLib2DeviceTypeSES:                    return "enclosure_services";
+    case QevLib2DeviceTypeSimDisk:                return "simplified_disk";
+    case QevLib2DeviceTypeOpticalCard:            return "optical_card";
+    case Qevlib2DeviceTypeSMRDisk:                return "zoned_disk";
+    default:                                      return "unknown";
+    }
+}
+
+bool IsDiskType(unsigned type)
+{
+    return type == QevLib2DeviceTypeDisk || type == Qevlib2DeviceTypeSMRDisk;
+}
+
+// One controller being read: its handle, the index the document gives it,
+// and the document's error list.
+struct Reader
+{
+    QEVLIB2_HANDLE adapter;
+    unsigned index;
+    bool piSupport;
+    Json *errors;
+
+    void Error(const std::string &what, ZAM_STATUS status)
+    {
+        Json e;
+        e["controller"] = index;
+        e["what"] = what;
+        e["library_status"] = StatusText(status);
+        errors->push_back(e);
+    }
+
+    // A configuration page with its current values, into a zeroed buffer.
+    ZAM_STATUS Page(uint32_t address, uint8_t type, uint8_t number, uint8_t extType, void *page, uint32_t length)
+    {
+        memset(page, 0, length);
+        U32 size = length;
+        return QevLib2ConfigGetPage(&adapter, address, type, number, extType, QevLib2ConfigActionCurrent,
+                                    static_cast<PU8>(page), &size);
+    }
+
+    // PI support and enabling of a volume or device, as the firmware's
+    // compatibility query about the object alone reports them; null when
+    // the controller has no PI or the query fails.
+    Json Pi(QEVLIB2_HANDLE object)
+    {
+        if (!piSupport)
+        {
+            return Json();
+        }
+        QEVLIB2_RAID_COMPATIBILITY_REQUEST request;
+        QEVLIB2_RAID_COMPATIBILITY_REPLY reply;
+        memset(&request, 0, sizeof request);
+        memset(&reply, 0, sizeof reply);
+        request.PtrSourceDeviceHandle = &object;
+        request.ReportSourceInfo = TRUE;
+        if (QevLib2CheckRaidCompatibility(&adapter, &request, &reply) != ZAM_STATUS_SUCCESS)
+        {
+            return Json();
+        }
+        Json pi;
+        pi["supported"] = (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED) != 0;
+        pi["enabled"] = (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED) != 0 &&
+                        (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_ENABLED) != 0;
+        return pi;
+    }
+
+    // The protocol from the device's SAS device page 0; null when the page
+    // cannot be read (DISPLAY's "Undetermined").
+    Json Protocol(uint16_t devHandle)
+    {
+        MPI2_CONFIG_PAGE_SAS_DEV_0 page;
+        if (Page(MPI2_SAS_DEVICE_PGAD_FORM_HANDLE | devHandle, MPI2_CONFIG_PAGETYPE_EXTENDED, 0,
+                 MPI2_CONFIG_EXTPAGETYPE_SAS_DEVICE, &page, sizeof page) != ZAM_STATUS_SUCCESS ||
+            page.DeviceInfo == 0)
+        {
+            return Json();
+        }
+        return (page.DeviceInfo & (MPI2_SAS_DEVICE_INFO_SATA_DEVICE | MPI2_SAS_DEVICE_INFO_STP_TARGET)) ? "SATA"
+                                                                                                        : "SAS";
+    }
+};
+
+// The identity and size facts of a device record's driver part.
+void AddDriverFacts(Json &d, const QEVLIB2_DRIVER_DEVICE_INFO &info)
+{
+    const unsigned type = info.inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
+    d["type"] = DeviceTypeName(type);
+    d["peripheral_type"] = type;
+    const bool located = info.EnclosureNum != kNoEnclosure;
+    d["enclosure"] = located ? Json(info.EnclosureNum) : Json();
+    d["slot"] = located ? Json(info.SlotNum) : Json();
+    d["sas_address"] = info.SASAddress != 0 ? Json(Hex(info.SASAddress, 16)) : Json();
+    if (IsDiskType(type) && info.BytesPerBlock != 0)
+    {
+        d["size_bytes"] = info.Capacity;
+        d["size_mb"] = info.Capacity >> 20;
+        d["blocks"] = info.NumBlocks;
+        d["block_size"] = info.BytesPerBlock;
+    }
+    else
+    {
+        d["size_bytes"] = Json();
+        d["size_mb"] = Json();
+        d["blocks"] = Json();
+        d["block_size"] = Json();
+    }
+}
+
+void AddInquiryText(Json &d, const uint8_t *vendor, const uint8_t *product, const uint8_t *revision,
+                    const uint8_t *serial, size_t serialLength)
+{
+    d["vendor"] = FieldText(vendor, kInquiryVendorLength);
+    d["model"] = FieldText(product, kInquiryProductLength);
+    d["revision"] = FieldText(revision, kInquiryRevisionLength);
+    d["serial"] = TextOrNull(FieldText(serial, serialLength));
+}
+
+void AddUnitFacts(Reader &r, Json &d, QEVLIB2_HANDLE handle, const QEVLIB2_DRIVER_DEVICE_INFO &info)
+{
+    const unsigned type = info.inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
+    d["unit_serial"] = info.UnitSerialNumberLength != 0
+                           ? TextOrNull(FieldText(info.UnitSerialNumber, sizeof info.UnitSerialNumber))
+                           : Json();
+    const uint32_t guidLength = info.GuidLength < QEVLIB2_GUID_LENGTH ? info.GuidLength : QEVLIB2_GUID_LENGTH;
+    if (guidLength != 0 && info.CodeSet == kGuidCodeSetBinary)
+    {
+        std::string guid;
+        for (uint32_t i = 0; i < guidLength; i++)
+        {
+            guid += Hex(info.GloballyUniqueId[i], 2);
+        }
+        d["guid"] = guid;
+    }
+    else if (guidLength != 0 && info.CodeSet == kGuidCodeSetAscii)
+    {
+        d["guid"] = TextOrNull(FieldText(info.GloballyUniqueId, guidLength));
+    }
+    else
+    {
+        d["guid"] = Json();
+    }
+    d["protocol"] = r.Protocol(info.InternalDevHandle);
+    d["medium"] = IsDiskType(type) ? Json(info.SolidStateDevice ? "SSD" : "HDD") : Json();
+    d["pi"] = r.Pi(handle);
+}
+
+// A bare device's state, as DISPLAY names it.
+const char *DeviceStateName(const QEVLIB2_DRIVER_DEVICE_INFO &info)
+{
+    const unsigned type = info.inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
+    if (!IsDiskType(type))
+    {
+        return "standby";
+    }
+    return (info.BytesPerBlock == 512 || info.BytesPerBlock == 4096) ? "ready" : "available";
+}
+
+Json DeviceEntry(Reader &r, const QEVLIB2_DEVICE_INFO &device)
+{
+    const QEVLIB2_DRIVER_DEVICE_INFO &info = device.DriverDeviceInfo;
+    Json d;
+    d["role"] = "device";
+    AddDriverFacts(d, info);
+    d["state"] = DeviceStateName(info);
+    d["offline_reason"] = Json();
+    AddInquiryText(d, &info.inquiryData.AsBytes[kInquiryVendorOffset], &info.inquiryData.AsBytes[kInquiryProductOffset],
+                   &info.inquiryData.AsBytes[kInquiryRevisionOffset], &info.inquiryData.AsBytes[kInquirySerialOffset],
+                   kInquirySerialLength);
+    AddUnitFacts(r, d, device.Handle, info);
+    return d;
+}
+
+// A member or hot spare as a physical device.
+Json PhysDiskEntry(Reader &r, const QEVLIB2_RAID_PHYSDISK_INFO &disk, const char *role)
+{
+    const QEVLIB2_DRIVER_DEVICE_INFO &info = disk.DriverDeviceInfo;
+    const QEVLIB2_RAID_PHYSDISK_CONFIG &config = disk.RaidPhysDiskConfig;
+    const QEVLIB2_RAID_PHYSDISK_STATUS &status = disk.RaidPhysDiskStatus;
+    Json d;
+    d["role"] = role;
+    AddDriverFacts(d, info);
+    d["state"] = PhysDiskStateName(status.PhysDiskState);
+    d["offline_reason"] = status.PhysDiskState == QevLib2PhysDiskStateOffline
+                              ? Json(OfflineReasonName(status.PhysDiskOfflineReason))
+                              : Json();
+    AddInquiryText(d, config.InquiryData.VendorID, config.InquiryData.ProductID, config.InquiryData.ProductRevLevel,
+                   config.InquiryData.SerialNum, kInquirySerialLength);
+    AddUnitFacts(r, d, disk.Handle, info);
+    d["physical_disk_number"] = config.PhysDiskNum;
+    return d;
+}
+
+const char *OperationName(const QEVLIB2_RAID_VOLUME_STATUS &status)
+{
+    // STATUS's order: the first of these that is set is the one shown.
+    if (status.ResyncInProgress)
+    {
+        return "resync";
+    }
+    if (status.ConsistencyCheckInProgress)
+    {
+        return "consistency_check";
+    }
+    if (status.OnlineCapacityExpansionInProgress)
+    {
+        return "capacity_expansion";
+    }
+    if (status.BackgroundInitInProgress)
+    {
+        return "background_init";
+    }
+    return "none";
+}
+
+Json Operation(Reader &r, const QEVLIB2_RAID_VOLUME_INFO &volume)
+{
+    const QEVLIB2_RAID_VOLUME_STATUS &status = volume.RaidStatus;
+    Json op;
+    op["kind"] = OperationName(status);
+    if (op["kind"] == "none")
+    {
+        op["total_blocks"] = Json();
+        op["remaining_blocks"] = Json();
+        op["percent_complete"] = Json();
+        return op;
+    }
+    if (status.TotalBlocks == 0)
+    {
+        op["total_blocks"] = Json();
+        op["remaining_blocks"] = Json();
+        op["percent_complete"] = Json();
+        if (status.VolumeEnabled)
+        {
+            // STATUS fails here: the progress the firmware reports is unusable.
+            r.Error("volume " + std::to_string(volume.RaidConfig.DevHandle) + ": progress not reported",
+                    ZAM_STATUS_FAILED);
+        }
+        return op;
+    }
+    op["total_blocks"] = status.TotalBlocks;
+    op["remaining_blocks"] = status.BlocksRemaining;
+    const double done = static_cast<double>(static_cast<long long>(status.TotalBlocks - status.BlocksRemaining));
+    const double percent = done / static_cast<double>(status.TotalBlocks) * 100.0;
+    // Two decimals, as STATUS shows it.
+    char text[64];
+    snprintf(text, sizeof text, "%.2f", percent);
+    op["percent_complete"] = std::stod(text);
+    return op;
+}
+
+Json BootRole(bool biosRead, const MPI2_CONFIG_PAGE_BIOS_2 &bios, ZAM_UINT64 wwid)
+{
+    if (!biosRead)
+    {
+        return Json();
+    }
+    if (bios.ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
+        U64ToZAM_UINT64(bios.RequestedBootDevice.SasWwid.SASAddress) == wwid)
+    {
+        return "primary";
+    }
+    if (bios.ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
+        U64ToZAM_UINT64(bios.RequestedAltBootDevice.SasWwid.SASAddress) == wwid)
+    {
+        return "alternate";
+    }
+    return Json();
+}
+
+// The volumes with their members; each member is also one of the
+// physical devices.
+void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, const MPI2_CONFIG_PAGE_BIOS_2 &bios)
+{
+    Json volumes = Json::array();
+    U32 count = 0;
+    ZAM_STATUS status = QevLib2GetRaidVolumeCount(&r.adapter, &count);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        r.Error("volume count not read", status);
+        controller["volumes"] = volumes;
+        return;
+    }
+    for (U32 i = 0; i < count; i++)
+    {
+        QEVLIB2_RAID_VOLUME_INFO volume;
+        memset(&volume, 0, sizeof volume);
+        U32 size = sizeof volume;
+        status = QevLib2GetRaidVolumeInfo(NULL, i, &r.adapter, TRUE, &volume, &size);
+        if (status != ZAM_STATUS_SUCCESS)
+        {
+            r.Error("volume " + std::to_string(i + 1) + " of " + std::to_string(count) + ": record not read", status);
+            continue;
+        }
+        const QEVLIB2_RAID_VOLUME_CONFIG &config = volume.RaidConfig;
+        const QEVLIB2_RAID_VOLUME_STATUS &state = volume.RaidStatus;
+        const std::string name = "volume " + std::to_string(config.DevHandle);
+
+        Json v;
+        v["volume_id"] = config.DevHandle;
+        v["name"] = TextOrNull(std::string(reinterpret_cast<const char *>(config.VolumeName),
+                                           strnlen(reinterpret_cast<const char *>(config.VolumeName),
+                                                   QEVLIB2_VOLUME_NAME_LENGTH)));
+        v["wwid"] = config.VolumeWWID != 0 ? Json(Hex(config.VolumeWWID, 16)) : Json();
+        v["raid_level"] = RaidLevelName(&config);
+        v["mpi_type"] = static_cast<unsigned>(config.VolumeType);
+        v["size_bytes"] = Json();
+        v["size_mb"] = Json();
+        v["state"] = VolumeStateName(state.VolumeState);
+        v["inactive"] = state.VolumeInactive != FALSE;
+        v["inactive_reason"] = state.VolumeInactive ? Json(InactiveReasonName(config.InactiveStatus)) : Json();
+        v["enabled"] = state.VolumeEnabled != FALSE;
+        v["quiesced"] = state.VolumeQuiesced != FALSE;
+        v["boot"] = BootRole(biosRead, bios, config.VolumeWWID);
+        v["pi"] = r.Pi(volume.Handle);
+        v["operation"] = Operation(r, volume);
+
+        Json members = Json::array();
+        for (U32 m = 0; m < config.NumPhysDisks; m++)
+        {
+            QEVLIB2_RAID_PHYSDISK_INFO disk;
+            memset(&disk, 0, sizeof disk);
+            U32 diskSize = sizeof disk;
+            QEVLIB2_HANDLE volumeHandle = volume.Handle;
+            status = QevLib2GetRaidPhysDiskInfo(NULL, m, &volumeHandle, TRUE, &disk, &diskSize);
+            if (status != ZAM_STATUS_SUCCESS)
+            {
+                r.Error(name + ": member " + std::to_string(m) + " record not read", status);
+                continue;
+            }
+            if (m == 0)
+            {
+                const ZAM_UINT64 bytes = (config.MaxLBA + 1) * static_cast<ZAM_UINT64>(disk.RaidPhysDiskConfig.BlockSize);
+                v["size_bytes"] = bytes;
+                v["size_mb"] = bytes >> 20;
+            }
+            Json device = PhysDiskEntry(r, disk, "member");
+            device["volume_id"] = config.DevHandle;
+            device["member_position"] = m;
+
+            Json member;
+            member["position"] = m;
+            member["physical_disk_number"] = disk.RaidPhysDiskConfig.PhysDiskNum;
+            member["state"] = device["state"];
+            member["offline_reason"] = device["offline_reason"];
+            member["incompatible_reason"] =
+                disk.RaidPhysDiskStatus.PhysDiskState == QevLib2PhysDiskStateNotCompatible
+                    ? Json(IncompatibleReasonName(disk.RaidPhysDiskStatus.PhysDiskIncompatibleReason))
+                    : Json();
+            member["out_of_sync"] = disk.RaidPhysDiskStatus.OutOfSync != FALSE;
+            member["sas_address"] = device["sas_address"];
+            member["serial"] = device["serial"];
+            member["enclosure"] = device["enclosure"];
+            member["slot"] = device["slot"];
+            members.push_back(member);
+            devices.push_back(device);
+        }
+        v["members"] = members;
+        volumes.push_back(v);
+    }
+    controller["volumes"] = volumes;
+}
+
+void CollectDevices(Reader &r, Json &devices)
+{
+    U32 count = 0;
+    ZAM_STATUS status = QevLib2GetDeviceCount(&r.adapter, &count);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        r.Error("device count not read", status);
+        return;
+    }
+    for (U32 i = 0; i < count; i++)
+    {
+        QEVLIB2_DEVICE_INFO device;
+        memset(&device, 0, sizeof device);
+        U32 size = sizeof device;
+        // A device whose record cannot be given is passed over, as DISPLAY does.
+        if (QevLib2GetDeviceInfo(i, &r.adapter, NULL, &device, &size) != ZAM_STATUS_SUCCESS)
+        {
+            continue;
+        }
+        // The volumes the host sees as devices are in the volume list.
+        if (device.SystemDeviceInfo.RaidVolumeHandle != 0)
+        {
+            continue;
+        }
+        devices.push_back(DeviceEntry(r, device));
+    }
+}
+
+void CollectHotSpares(Reader &r, Json &controller, Json &devices)
+{
+    Json spares = Json::array();
+    U32 count = 0;
+    if (QevLib2GetRaidHotSpareCount(&r.adapter, &count) != ZAM_STATUS_SUCCESS)
+    {
+        // Taken as a controller without hot spares, as DISPLAY does.
+        count = 0;
+    }
+    for (U32 i = 0; i < count; i++)
+    {
+        QEVLIB2_RAID_PHYSDISK_INFO disk;
+        memset(&disk, 0, sizeof disk);
+        U32 size = sizeof disk;
+        ZAM_STATUS status = QevLib2GetRaidHotSpareInfo(NULL, i, &r.adapter, TRUE, &disk, &size);
+        if (status != ZAM_STATUS_SUCCESS)
+        {
+            r.Error("hot spare " + std::to_string(i) + ": record not read", status);
+            continue;
+        }
+        Json device = PhysDiskEntry(r, disk, "hot_spare");
+        // Whatever the disk's own state, DISPLAY shows a hot spare as one.
+        device["state"] = "hot_spare";
+        device["offline_reason"] = Json();
+        device["hot_spare_pool"] = disk.RaidPhysDiskConfig.HotSparePool;
+        Json spare;
+        spare["physical_disk_number"] = disk.RaidPhysDiskConfig.PhysDiskNum;
+        spare["pool"] = disk.RaidPhysDiskConfig.HotSparePool;
+        spare["sas_address"] = device["sas_address"];
+        spare["enclosure"] = device["enclosure"];
+        spare["slot"] = device["slot"];
+        spares.push_back(spare);
+        devices.push_back(device);
+    }
+    controller["hot_spares"] = spares;
+}
+
+void CollectEnclosures(Reader &r, Json &controller, bool biosRead, const MPI2_CONFIG_PAGE_BIOS_2 &bios)
+{
+    Json enclosures = Json::array();
+    uint32_t handle = MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK;
+    bool first = true;
+    for (;;)
+    {
+        MPI2_CONFIG_PAGE_SAS_ENCLOSURE_0 page;
+        ZAM_STATUS status = r.Page(MPI2_SAS_ENCLOS_PGAD_FORM_GET_NEXT_HANDLE | (handle & MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK),
+                                   MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_ENCLOSURE, &page,
+                                   sizeof page);
+        if (status != ZAM_STATUS_SUCCESS)
+        {
+            QEVLIB2_IOC_STATUS ioc;
+            memset(&ioc, 0, sizeof ioc);
+            QevLib2GetLastError(&ioc);
+            if (status != ZAM_STATUS_CONFIG_INVALID_PAGE && ioc.IocStatus != MPI2_IOCSTATUS_CONFIG_INVALID_PAGE)
+            {
+                r.Error("enclosure walk failed", status);
+            }
+            break;
+        }
+        // Handles come in ascending order; one that does not rise would
+        // make the walk go round for ever.
+        if (!first && page.EnclosureHandle <= handle)
+        {
+            r.Error("enclosure walk went round at handle " + std::to_string(page.EnclosureHandle), ZAM_STATUS_FAILED);
+            break;
+        }
+        first = false;
+        const ZAM_UINT64 logicalId = U64ToZAM_UINT64(page.EnclosureLogicalID);
+        Json e;
+        e["enclosure"] = page.EnclosureHandle;
+        e["logical_id"] = Hex(logicalId, 16);
+        e["slots"] = page.NumSlots;
+        e["start_slot"] = page.StartSlot;
+        e["primary_boot_slot"] = Json();
+        e["alternate_boot_slot"] = Json();
+        if (biosRead && bios.ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
+            U64ToZAM_UINT64(bios.RequestedBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+        {
+            e["primary_boot_slot"] = bios.RequestedBootDevice.EnclosureSlot.SlotNumber;
+        }
+        if (biosRead && bios.ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
+            U64ToZAM_UINT64(bios.RequestedAltBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+        {
+            e["alternate_boot_slot"] = bios.RequestedAltBootDevice.EnclosureSlot.SlotNumber;
+        }
+        enclosures.push_back(e);
+        handle = page.EnclosureHandle;
+    }
+    controller["enclosures"] = enclosures;
+}
+
+// The number of entries of the IR event log (Log page 0); null when the
+// page cannot be read.
+Json EventLog(Reader &r)
+{
+    U32 length = 0;
+    if (QevLib2ConfigGetPage(&r.adapter, 0, MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_LOG,
+                             QevLib2ConfigActionHeader, NULL, &length) != ZAM_STATUS_SUCCESS)
+    {
+        return Json();
+    }
+    std::vector<uint8_t> page(length > sizeof(MPI2_CONFIG_PAGE_LOG_0) ? length : sizeof(MPI2_CONFIG_PAGE_LOG_0));
+    U32 size = static_cast<U32>(page.size());
+    if (QevLib2ConfigGetPage(&r.adapter, 0, MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_LOG,
+                             QevLib2ConfigActionCurrent, page.data(), &size) != ZAM_STATUS_SUCCESS ||
+        size < offsetof(MPI2_CONFIG_PAGE_LOG_0, LogEntry))
+    {
+        return Json();
+    }
+    MPI2_CONFIG_PAGE_LOG_0 log;
+    memcpy(&log, page.data(), sizeof log);
+    Json e;
+    e["entries"] = log.NumLogEntries;
+    return e;
+}
+
+Json RaidFacts(bool page6Read, const MPI2_CONFIG_PAGE_IOC_6 &page6, bool irFirmware)
+{
+    Json raid;
+    raid["supported"] = page6Read && (page6.CapabilitiesFlags & MPI2_IOCPAGE6_CAP_FLAGS_RAID_LEVELS_MASK) != 0;
+    raid["ir_firmware"] = irFirmware;
+    if (!page6Read)
+    {
+        raid["levels"] = Json::array();
+        raid["global_hot_spares"] = false;
+        raid["limits"] = Json();
+        return raid;
+    }
+    Json levels = Json::array();
+    Json drives;
+    struct Level
+    {
+        uint32_t flag;
+        const char *name;
+        uint8_t min;
+        uint8_t max;
+    };
+    const Level table[] = {
+        { MPI2_IOCPAGE6_CAP_FLAGS_RAID0_SUPPORT, "RAID0", page6.MinDrivesRAID0, page6.MaxDrivesRAID0 },
+        { MPI2_IOCPAGE6_CAP_FLAGS_RAID1E_SUPPORT, "RAID1E", page6.MinDrivesRAID1E, page6.MaxDrivesRAID1E },
+        { MPI2_IOCPAGE6_CAP_FLAGS_RAID1_SUPPORT, "RAID1", page6.MinDrivesRAID1, page6.MaxDrivesRAID1 },
+        { MPI2_IOCPAGE6_CAP_FLAGS_RAID10_SUPPORT, "RAID10", page6.MinDrivesRAID10, page6.MaxDrivesRAID10 },
+    };
+    for (const Level &level : table)
+    {
+        if (page6.CapabilitiesFlags & level.flag)
+        {
+            levels.push_back(level.name);
+        }
+        drives[level.name] = Json{ { "min", level.min }, { "max", level.max } };
+    }
+    raid["levels"] = levels;
+    raid["global_hot_spares"] = (page6.CapabilitiesFlags & MPI2_IOCPAGE6_CAP_FLAGS_GLOBAL_HOT_SPARE) != 0;
+    Json limits;
+    limits["max_volumes"] = page6.MaxVolumes;
+    limits["max_global_hot_spares"] = page6.MaxGlobalHotSpares;
+    limits["max_physical_disks"] = page6.MaxPhysDisks;
+    limits["drives"] = drives;
+    limits["default_metadata_size_mb"] = page6.DefaultMetadataSize;
+    limits["four_k_sectors"] = (page6.CapabilitiesFlags & MPI2_IOCPAGE6_CAP_FLAGS_4K_SECTORS_SUPPORT) != 0;
+    raid["limits"] = limits;
+    return raid;
+}
+
+// One controller's part of the document; false when its record cannot be
+// given (nothing more of it is read then).
+bool CollectController(unsigned index, Json &errors, Json &out)
+{
+    Reader r{ 0, index, false, &errors };
+
+    QEVLIB2_ADAPTER_INFO adapter;
+    memset(&adapter, 0, sizeof adapter);
+    U32 adapterSize = sizeof adapter;
+    ZAM_STATUS status = QevLib2GetAdapterInfo(index, NULL, &adapter, &adapterSize);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        r.Error("controller record not read", status);
+        return false;
+    }
+    r.adapter = adapter.Handle;
+    const QEVLIB2_DRIVER_ADAPTER_INFO &driver = adapter.DriverAdapterInfo;
+
+    // The controller record's pages, as keldru reads them for every command.
+    IOC_CONFIG_PAGE_MFG_PAGE_10 mfg10;
+    const bool mfg10Read = r.Page(0, MPI2_CONFIG_PAGETYPE_MANUFACTURING, 10, 0, &mfg10, sizeof mfg10) ==
+                           ZAM_STATUS_SUCCESS;
+    MPI2_CONFIG_PAGE_IOC_6 page6;
+    const bool page6Read = r.Page(0, MPI2_CONFIG_PAGETYPE_IOC, 6, 0, &page6, sizeof page6) == ZAM_STATUS_SUCCESS;
+    MPI2_IOC_FACTS_REPLY facts;
+    memset(&facts, 0, sizeof facts);
+    U32 factsLength = sizeof facts;
+    QEVLIB2_IOC_STATUS iocStatus;
+    memset(&iocStatus, 0, sizeof iocStatus);
+    status = QevLib2GetIocFacts(&r.adapter, &facts, &factsLength, &iocStatus);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        r.Error("controller record not read: IOC facts failed", status);
+        return false;
+    }
+
+    r.piSupport = mfg10Read && (mfg10.GenericFlags0 & IOC_MFG10_GF0_ENABLE_PI) != 0;
+
+    char node[64];
+    U32 adapterNumber = 0;
+    const bool located = QevLib2GetAdapterNode(&r.adapter, node, sizeof node, &adapterNumber) == ZAM_STATUS_SUCCESS;
+
+    Json c;
+    c["index"] = index;
+    c["adapter_number"] = located ? Json(adapterNumber) : Json();
+    c["node"] = located ? Json(node) : Json();
+    c["type"] = AdapterTypeLabel(driver.PciDeviceId);
+
+    MPI2_CONFIG_PAGE_IOC_1 ioc1;
+    const bool ioc1Read = r.Page(0, MPI2_CONFIG_PAGETYPE_IOC, 1, 0, &ioc1, sizeof ioc1) == ZAM_STATUS_SUCCESS;
+    Json pci;
+    pci["vendor_id"] = ORVANE_PCI_VENDOR_ID;
+    pci["device_id"] = driver.PciDeviceId;
+    pci["revision"] = driver.PciDeviceHwRev;
+    pci["subsystem_vendor_id"] = driver.PciSSVendorId;
+    pci["subsystem_device_id"] = driver.PciSSDeviceId;
+    pci["segment"] = 0;
+    pci["bus"] = static_cast<unsigned>(driver.PciAddress.u.Bits.BusNumber);
+    pci["device"] = static_cast<unsigned>(driver.PciAddress.u.Bits.DeviceNumber);
+    pci["function"] = static_cast<unsigned>(driver.PciAddress.u.Bits.FunctionNumber);
+    pci["slot"] = ioc1Read && ioc1.PCISlotNum != MPI2_IOCPAGE1_PCISLOTNUM_UNKNOWN ? Json(ioc1.PCISlotNum) : Json();
+    c["pci"] = pci;
+
+    const uint32_t bios = driver.BiosVersion;
+    c["firmware_version"] = VersionText(facts.FWVersion.Struct.Major, facts.FWVersion.Struct.Minor,
+                                        facts.FWVersion.Struct.Unit, facts.FWVersion.Struct.Dev);
+    c["bios_version"] = VersionText(bios >> 24, bios >> 16, bios >> 8, bios);
+    c["driver_version"] = std::string(driver.DriverVersion, strnlen(driver.DriverVersion, sizeof driver.DriverVersion));
+    c["initiator_id"] = driver.HostScsiId;
+    // The firmware counts its own initiator among the targets.
+    c["max_physical_devices"] = facts.MaxTargets > 0 ? facts.MaxTargets - 1 : 0;
+    c["concurrent_commands"] = facts.RequestCredit;
+    c["raid"] = RaidFacts(page6Read, page6, driver.IsIRFirmware != FALSE);
+    Json pi;
+    pi["supported"] = r.piSupport;
+    pi["mixing"] = r.piSupport && (mfg10.GenericFlags0 & IOC_MFG10_GF0_ENABLE_PI_MIXING) != 0;
+    c["pi"] = pi;
+
+    MPI2_CONFIG_PAGE_BIOS_2 bios2;
+    const bool biosRead = r.Page(0, MPI2_CONFIG_PAGETYPE_BIOS, 2, 0, &bios2, sizeof bios2) == ZAM_STATUS_SUCCESS;
+
+    Json devices = Json::array();
+    CollectVolumes(r, c, devices, biosRead, bios2);
+    CollectHotSpares(r, c, devices);
+    Json bare = Json::array();
+    CollectDevices(r, bare);
+    // Bare devices first, then members and hot spares, as they were read.
+    for (Json &d : devices)
+    {
+        bare.push_back(std::move(d));
+    }
+    c["physical_devices"] = bare;
+    CollectEnclosures(r, c, biosRead, bios2);
+    c["event_log"] = EventLog(r);
+    out = c;
+    return true;
+}
+
+}  // namespace
+
+uint32_t DiscoveryFlags()
+{
+    return kKeldruDiscoveryFlags | QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK;
+}
+
+Json CollectFacts(int controller)
+{
+    Json doc;
+    doc["format_version"] = kFormatVersion;
+    Json controllers = Json::array();
+    Json errors = Json::array();
+
+    U32 count = 0;
+    ZAM_STATUS status = QevLib2Init();
+    if (status == ZAM_STATUS_SUCCESS)
+    {
+        status = QevLib2GetAdapterCount(&count, DiscoveryFlags());
+    }
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        Json e;
+        e["controller"] = Json();
+        e["what"] = "discovery failed";
+        e["library_status"] = StatusText(status);
+        errors.push_back(e);
+    }
+    else if (count == 0)
+    {
+        Json e;
+        e["controller"] = Json();
+        e["what"] = "no controller found";
+        e["library_status"] = StatusText(ZAM_STATUS_SUCCESS);
+        errors.push_back(e);
+    }
+    else if (controller >= 0 && static_cast<U32>(controller) >= count)
+    {
+        Json e;
+        e["controller"] = controller;
+        e["what"] = "controller not found";
+        e["library_status"] = StatusText(ZAM_STATUS_ADAPTER_NOT_FOUND);
+        errors.push_back(e);
+    }
+    else
+    {
+        for (U32 i = 0; i < count; i++)
+        {
+            if (controller >= 0 && static_cast<U32>(controller) != i)
+            {
+                continue;
+            }
+            Json c;
+            if (CollectController(i, errors, c))
+            {
+                controllers.push_back(c);
+            }
+        }
+    }
+    doc["controllers"] = controllers;
+    doc["errors"] = errors;
+    return doc;
+}
+
+}  // namespace report

@@ -1,0 +1,37 @@
+/*
+ * keldru-report's facts: one JSON document of every adapter's
+ * configuration, volumes, devices, hot spares, enclosures and event count,
+ * read through the controller library with the requests DISPLAY and
+ * STATUS send for reading, and Log page 0's.
+ *
+ * The document's layout is keldru-report.schema.json beside this file;
+ * the check and the Prometheus text are made from the document alone.
+ */
+#ifndef KELDRU_REPORT_FACTS_H
+#define KELDRU_REPORT_FACTS_H
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+
+namespace report {
+
+using Json = nlohmann::ordered_json;
+
+// The version of the document's layout; a field is never renamed or given
+// another meaning within one version.
+constexpr int kFormatVersion = 1;
+
+// The discovery flags keldru-report gives the library: keldru's own
+// (adapters of the SAS3 family) and the RAID physical-disk walk read once
+// per adapter instead of once per device.
+uint32_t DiscoveryFlags();
+
+// Discovers the adapters and returns the document: every adapter, or only
+// the one at index `controller` when it is not negative. What could not
+// be read is listed in the document's "errors".
+Json CollectFacts(int controller);
+
+}  // namespace report
+
+#endif

@@ -1,0 +1,257 @@
+// keldru-report --check as a monitoring plugin: the status line naming
+// every problem, the performance data, and the exit status of the worst
+// finding by the severity table; UNKNOWN for a controller that cannot be
+// read and for a run out of time.
+#include "report_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#if defined(QEVSIM_BIN) && defined(KELDRU_REPORT_BIN)
+
+namespace {
+
+// The performance data of a controller without volumes or problems.
+std::string Perf(unsigned volumes, unsigned optimal, unsigned degraded, unsigned failed, unsigned disks,
+                 unsigned problems, unsigned spares, const std::string &progress = std::string())
+{
+    return " | volumes=" + std::to_string(volumes) + ";;;0 volumes_optimal=" + std::to_string(optimal) +
+           ";;;0 volumes_degraded=" + std::to_string(degraded) + ";;;0 volumes_failed=" + std::to_string(failed) +
+           ";;;0 disks=" + std::to_string(disks) + ";;;0 disks_with_problems=" + std::to_string(problems) +
+           ";;;0 hot_spares=" + std::to_string(spares) + ";;;0" + progress + "\n";
+}
+
+struct CheckCase
+{
+    const char *name;
+    std::string topology;
+    unsigned advance;
+    int status;
+    std::string line;
+};
+
+const CheckCase kCases[] = {
+    { "default", "default", 0, 0,
+      "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 9 disks, 1 hot spare" + Perf(1, 1, 0, 0, 9, 0, 1) },
+    { "large", "large", 0, 0,
+      "KELDRU-REPORT OK - 1 controller, 4 volumes optimal, 96 disks, 2 hot spares" + Perf(4, 4, 0, 0, 96, 0, 2) },
+    { "many_devices", "many-devices", 0, 0,
+      "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 603 disks, 1 hot spare" + Perf(1, 1, 0, 0, 603, 0, 1) },
+    { "empty", "empty", 0, 0,
+      "KELDRU-REPORT OK - 1 controller, no volumes, 0 disks, 0 hot spares" + Perf(0, 0, 0, 0, 0, 0, 0) },
+    { "two_adapters", "two-adapters", 0, 0,
+      "KELDRU-REPORT OK - 2 controllers, no volumes, 7 disks, 0 hot spares" + Perf(0, 0, 0, 0, 7, 0, 0) },
+    { "no_raid", "no-raid", 0, 0,
+      "KELDRU-REPORT OK - 1 controller, no volumes, 4 disks, 0 hot spares" + Perf(0, 0, 0, 0, 4, 0, 0) },
+    { "ir_disabled", "ir-disabled", 0, 0,
+      "KELDRU-REPORT OK - 1 controller, no volumes, 4 disks, 0 hot spares" + Perf(0, 0, 0, 0, 4, 0, 0) },
+    { "no_adapter", "no-adapter", 0, 3,
+      "KELDRU-REPORT UNKNOWN - discovery failed (library status 0x00000001)" + Perf(0, 0, 0, 0, 0, 0, 0) },
+    { "showcase", "showcase", 0, 2,
+      "KELDRU-REPORT CRITICAL - controller 0 volume 321: degraded, rebuilding 40.00%; "
+      "controller 0 volume 321 member 1 (PD 3, 1:13): rebuilding; controller 0 volume 322: inactive; "
+      "controller 0 volume 323: degraded, no rebuild running; "
+      "controller 0 volume 323 member 1 (PD 7, serial TW0000020001): missing; "
+      "controller 0 volume 323 member 2 (PD 8, serial TW0000020002): failed; "
+      "controller 0 volume 323 member 3 (PD 9, 2:3): offline by request; "
+      "controller 0 volume 323 member 4 (PD 10, serial TW0000020004): failed by request; "
+      "controller 0 volume 323 member 5 (PD 11, 2:5): degraded; controller 0 volume 324: failed; "
+      "controller 0 volume 324 member 0 (PD 12, serial TW0000020006): out of sync; "
+      "controller 0 volume 324 member 1 (PD 13, serial TW0000020007): offline for another reason; "
+      "controller 0 volume 324 member 2 (PD 14, 2:8): not compatible" +
+          Perf(5, 1, 2, 1, 21, 9, 2, " resync_c0_v321=40.00%;;;0;100") },
+    { "failed_member", kFailedMember, 0, 2,
+      "KELDRU-REPORT CRITICAL - controller 0 volume 320: degraded, no rebuild running; "
+      "controller 0 volume 320 member 0 (PD 0, serial TW0000010000): failed" + Perf(1, 0, 1, 0, 4, 1, 0) },
+    { "rebuild_in_progress", kRebuilding, 3600, 1,
+      "KELDRU-REPORT WARNING - controller 0 volume 320: degraded, rebuilding 48.37%; "
+      "controller 0 volume 320 member 1 (PD 1, 1:1): rebuilding" +
+          Perf(1, 0, 1, 0, 4, 1, 1, " resync_c0_v320=48.37%;;;0;100") },
+    { "rebuild_finished", kRebuilding, 100000, 0,
+      "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 4 disks, 1 hot spare" + Perf(1, 1, 0, 0, 4, 0, 1) },
+    { "initialising", kInitialising, 600, 1,
+      "KELDRU-REPORT WARNING - controller 0 volume 320: background initialisation 4.03%" +
+          Perf(1, 0, 0, 0, 4, 0, 0, " background_init_c0_v320=4.03%;;;0;100") },
+    { "degraded_on_second_adapter", kSecondAdapterDegraded, 0, 2,
+      "KELDRU-REPORT CRITICAL - controller 1 volume 320: degraded, no rebuild running; "
+      "controller 1 volume 320 member 1 (PD 1, serial TW0100010001): missing" + Perf(2, 1, 1, 0, 8, 1, 0) },
+};
+
+class ReportCheck : public ::testing::TestWithParam<CheckCase>
+{
+};
+
+TEST_P(ReportCheck, StatusLineAndExitStatusFollowTheSeverityTable)
+{
+    const CheckCase &c = GetParam();
+    SimController sim = SimController::From(c.topology);
+    if (c.advance != 0)
+    {
+        sim.Advance(c.advance);
+    }
+    ReportRun r = RunReport(sim, { "--check" });
+    EXPECT_EQ(r.result.run.out, c.line);
+    EXPECT_EQ(r.result.run.status, c.status);
+    EXPECT_EQ(r.result.run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ReportCheck, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
+
+// A member taken offline by request is a warning, and the volume it
+// leaves degraded without a rebuild is critical; once it is back the
+// rebuild is a warning, and its end is OK.
+TEST(ReportCheckStates, FollowsAMemberOfflineAndBackThroughItsRebuild)
+{
+    SimController sim = SimController::FromJson(
+        R"({"adapters": [{"disks": 4, "volumes": [{"members": ["1:0", "1:1"]}]}]})");
+    ASSERT_EQ(sim.Keldru({ "0", "SETOFFLINE", "1:1" }).run.status, 0);
+    ReportRun offline = RunReport(sim, { "--check" });
+    EXPECT_EQ(offline.result.run.status, 2);
+    EXPECT_NE(offline.result.run.out.find("controller 0 volume 320: degraded, no rebuild running; "
+                                          "controller 0 volume 320 member 1 (PD 1, 1:1): offline by request |"),
+              std::string::npos)
+        << offline.result.run.out;
+
+    ASSERT_EQ(sim.Keldru({ "0", "SETONLINE", "1:1" }).run.status, 0);
+    ReportRun rebuilding = RunReport(sim, { "--check" });
+    EXPECT_EQ(rebuilding.result.run.status, 1) << rebuilding.result.run.out;
+    EXPECT_NE(rebuilding.result.run.out.find("degraded, rebuilding 0.00%"), std::string::npos)
+        << rebuilding.result.run.out;
+
+    sim.Advance(100000);
+    EXPECT_EQ(RunReport(sim, { "--check" }).result.run.status, 0);
+}
+
+// A controller that cannot be read is UNKNOWN, never OK and never a
+// crash; the document of the same state lists what could not be read
+// and still validates.
+struct FaultCase
+{
+    const char *name;
+    std::string rule;        // "FROM" stands for the first read after discovery
+    std::string line;        // the status line's start
+};
+
+const FaultCase kFaults[] = {
+    { "node_opens_for_discovery_only", R"({"kind": "open", "scope": "process", "from": 2, "errno": "EACCES"})",
+      "KELDRU-REPORT UNKNOWN - discovery failed (library status 0x00000020) |" },
+    { "node_never_opens", R"({"kind": "open", "scope": "process", "errno": "EACCES"})",
+      "KELDRU-REPORT UNKNOWN - discovery failed (library status 0x00000001) |" },
+    { "volume_page_unreadable",
+      R"({"kind": "CONFIG", "pageType": 8, "pageNumber": 0, "action": "READ_CURRENT", "address": "0x10000140",)"
+      R"( "scope": "process", "from": FROM, "errno": "EIO"})",
+      "KELDRU-REPORT UNKNOWN - controller 0: volume 1 of 1: record not read (library status 0x00000034) |" },
+    { "controller_facts_unreadable", R"({"kind": "IOC_FACTS", "scope": "process", "from": FROM, "errno": "EIO"})",
+      "KELDRU-REPORT UNKNOWN - controller 0: controller record not read: IOC facts failed "
+      "(library status 0x00000034) |" },
+};
+
+class ReportCheckFaults : public ::testing::TestWithParam<FaultCase>
+{
+};
+
+TEST_P(ReportCheckFaults, AnUnreadableControllerIsUnknown)
+{
+    const FaultCase &c = GetParam();
+    SimController sim = SimController::FromPreset("default");
+    std::string rule = c.rule;
+    const size_t from = rule.find("FROM");
+    if (from != std::string::npos)
+    {
+        // Discovery reads as keldru LIST does; the rule takes the first
+        // matching request after it.
+        const Json parsed = Json::parse(std::string(rule).replace(from, 4, "1"));
+        const std::string trace = sim.Keldru({ "LIST" }).trace;
+        size_t seen = 0;
+        for (const std::string &line : TraceLines(trace, "ioctl "))
+        {
+            const std::string kind = parsed["kind"].get<std::string>();
+            if (line.find("function=" + kind) == std::string::npos ||
+                (parsed.contains("address") &&
+                 (line.find("action=READ_CURRENT type=0x08 number=0") == std::string::npos ||
+                  line.find("address=" + parsed["address"].get<std::string>()) == std::string::npos)))
+            {
+                continue;
+            }
+            seen++;
+        }
+        rule.replace(from, 4, std::to_string(seen + 1));
+    }
+    sim.AddFault(rule);
+
+    ReportRun check = RunReport(sim, { "--check" });
+    EXPECT_EQ(check.result.run.status, 3) << check.result.run.out;
+    EXPECT_EQ(check.result.run.out.compare(0, c.line.size(), c.line), 0) << check.result.run.out;
+    EXPECT_EQ(TraceLines(check.result.run.out).size(), 1u);
+
+    ReportRun doc = RunReport(sim);
+    EXPECT_EQ(doc.result.run.status, 1);
+    ASSERT_TRUE(doc.doc.is_object()) << doc.result.run.out;
+    EXPECT_FALSE(doc.doc["errors"].empty());
+    EXPECT_EQ(SchemaErrors({ doc.result.run.out }), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReportCheckFaults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+
+// A controller that answers too slowly is UNKNOWN when the time is up.
+TEST(ReportCheckTimeout, ARunOutOfTimeIsUnknown)
+{
+    SimController sim = SimController::FromJson(R"({"serviceTime": {"default": 0.05}, "adapters": [{"disks": 8}]})");
+    const auto start = std::chrono::steady_clock::now();
+    ReportRun r = RunReport(sim, { "--check", "--timeout", "1" });
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(r.result.run.out,
+              "KELDRU-REPORT UNKNOWN - no answer in time: the controller did not answer within 1 second\n");
+    EXPECT_EQ(r.result.run.status, 3);
+    EXPECT_LT(seconds.count(), 10);
+}
+
+// Arguments it cannot take: the check reports UNKNOWN, the document mode
+// exits with 2; either way nothing is sent to a controller.
+TEST(ReportCheckUsage, BadArgumentsSendNothing)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        { { "--check", "--timeout", "0" }, 3 },
+        { { "--check", "--timeout", "x" }, 3 },
+        { { "--check", "--controller" }, 3 },
+        { { "--check", "--verbose" }, 3 },
+        { { "--timeout", "5" }, 2 },
+        { { "--controller", "256" }, 2 },
+        { { "--severities", "--check" }, 3 },
+    };
+    for (const Case &c : cases)
+    {
+        SimController sim = SimController::FromPreset("default");
+        ReportRun r = RunReport(sim, c.args);
+        EXPECT_EQ(r.result.run.status, c.status) << c.args[0] << " " << c.args.back();
+        EXPECT_EQ(r.result.run.out, "");
+        EXPECT_NE(r.result.run.err.find("usage: keldru-report"), std::string::npos);
+        EXPECT_EQ(RequestCount(r.result.trace), 0u);
+    }
+}
+
+// --controller N judges that controller alone.
+TEST(ReportCheckUsage, OneControllerAlone)
+{
+    SimController sim = SimController::FromJson(kSecondAdapterDegraded);
+    ReportRun first = RunReport(sim, { "--check", "--controller", "0" });
+    EXPECT_EQ(first.result.run.status, 0) << first.result.run.out;
+    ReportRun second = RunReport(sim, { "--controller", "1", "--check" });
+    EXPECT_EQ(second.result.run.status, 2) << second.result.run.out;
+    ReportRun none = RunReport(sim, { "--check", "--controller", "2" });
+    EXPECT_EQ(none.result.run.status, 3);
+    const std::string expected = "KELDRU-REPORT UNKNOWN - controller 2: controller not found (library status 0x00000036) |";
+    EXPECT_EQ(none.result.run.out.compare(0, expected.size(), expected), 0) << none.result.run.out;
+}
+
+}  // namespace
+
+#endif

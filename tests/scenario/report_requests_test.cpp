@@ -1,0 +1,128 @@
+// What the reports cost. keldru keeps its request sequence exactly: its
+// traces are those it sent before the library learnt to read the RAID
+// physical-disk walk once. With that option the library finds the same
+// adapters, devices and volumes with the same requests but the walk's,
+// and keldru-report costs a fraction of DISPLAY and STATUS together.
+#include "report_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+
+#if defined(QEVSIM_BIN) && defined(KELDRU_REPORT_BIN) && defined(QEVLIB2_PROBE)
+
+namespace {
+
+// A trace as the 64-bit layout names its MPI records, so that one digest
+// holds for every tree.
+std::string Normalised(const std::string &trace)
+{
+    std::string text = trace;
+    for (size_t at = text.find(" MPI32 "); at != std::string::npos; at = text.find(" MPI32 ", at))
+    {
+        text.replace(at, 7, " MPI64 ");
+    }
+    return text;
+}
+
+uint64_t Digest(const std::string &text)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char ch : text)
+    {
+        hash = (hash ^ ch) * 0x100000001b3ull;
+    }
+    return hash;
+}
+
+struct KeldruTrace
+{
+    const char *preset;
+    std::vector<std::string> args;
+    size_t requests;
+    uint64_t digest;
+};
+
+// keldru's traces before the option existed.
+const KeldruTrace kKeldruTraces[] = {
+    { "default", { "LIST" }, 637, 0xee025e89e0fd6993ull },
+    { "default", { "0", "DISPLAY" }, 856, 0xb3c940bda87c01d5ull },
+    { "default", { "0", "STATUS" }, 652, 0xdc92586f1a5e1beaull },
+    { "showcase", { "0", "DISPLAY" }, 4017, 0x0f820bf2b0184a5dull },
+    { "showcase", { "0", "STATUS" }, 3001, 0x5c2e4a4934093ae8ull },
+    { "large", { "0", "DISPLAY" }, 11368, 0x907c1573ec9980d1ull },
+    { "large", { "0", "STATUS" }, 10335, 0xccf9108a46f08ab4ull },
+    { "two-adapters", { "0", "DISPLAY" }, 411, 0x5cdce954949e4cf7ull },
+};
+
+TEST(ReportRequests, KeldruSendsExactlyWhatItSentBefore)
+{
+    for (const KeldruTrace &t : kKeldruTraces)
+    {
+        SCOPED_TRACE(std::string(t.preset) + " " + t.args.back());
+        SimController sim = SimController::FromPreset(t.preset);
+        SimRunResult r = sim.Keldru(t.args);
+        EXPECT_EQ(r.run.status, 0);
+        EXPECT_EQ(RequestCount(r.trace), t.requests);
+        EXPECT_EQ(Digest(Normalised(r.trace)), t.digest);
+    }
+}
+
+// The requests of a trace less the walk over the RAID physical disks
+// (RAID Physical Disk pages 0 and 1, page type 0x0a).
+std::vector<std::string> WithoutPhysDiskPages(const std::string &trace)
+{
+    std::vector<std::string> kept;
+    for (const std::string &line : TraceLines(trace, "ioctl "))
+    {
+        if (line.find(" type=0x0a ") == std::string::npos)
+        {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
+// Discovery with the option finds the same adapters, devices, volumes,
+// members and hot spares, sending the same requests in the same order
+// apart from the walk's pages, and fewer of those.
+TEST(ReportRequests, TheReusedWalkFindsTheSameWithFewerRequests)
+{
+    for (const char *preset : { "default", "showcase", "large", "two-adapters", "many-devices" })
+    {
+        SCOPED_TRACE(preset);
+        SimController sim = SimController::FromPreset(preset);
+        SimRunResult walked = sim.Program({ QEVLIB2_PROBE, "discover", "0x84000202" });
+        SimRunResult reused = sim.Program({ QEVLIB2_PROBE, "discover", "0x84010202" });
+        EXPECT_EQ(walked.run.status, 0);
+        EXPECT_EQ(reused.run.out, walked.run.out);
+        // Compared whole, without printing thousands of lines.
+        EXPECT_TRUE(WithoutPhysDiskPages(reused.trace) == WithoutPhysDiskPages(walked.trace));
+        EXPECT_LT(RequestCount(reused.trace), RequestCount(walked.trace));
+    }
+}
+
+// keldru-report on large and many-devices against DISPLAY and STATUS
+// of the same controller: at most 40 % of their requests together.
+TEST(ReportRequests, TheReportCostsAtMostFortyPercentOfDisplayAndStatus)
+{
+    for (const char *preset : { "large", "many-devices" })
+    {
+        SimController sim = SimController::FromPreset(preset);
+        const size_t display = RequestCount(sim.Keldru({ "0", "DISPLAY" }).trace);
+        const size_t status = RequestCount(sim.Keldru({ "0", "STATUS" }).trace);
+        ReportRun report = RunReport(sim);
+        ASSERT_EQ(report.result.run.status, 0);
+        const size_t cost = RequestCount(report.result.trace);
+        std::cout << preset << ": keldru-report " << cost << " requests, DISPLAY " << display << " + STATUS " << status
+                  << " = " << display + status << "\n";
+        EXPECT_LE(cost * 10, (display + status) * 4) << preset;
+        // The check reads the same.
+        EXPECT_EQ(RequestCount(RunReport(sim, { "--check" }).result.trace), cost);
+    }
+}
+
+}  // namespace
+
+#endif
