@@ -64,7 +64,20 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void CopyBytes(vo
 {
     volatile unsigned char *t = static_cast<volatile unsigned char *>(to);
     const volatile unsigned char *f = static_cast<const volatile unsigned char *>(from);
-    for (size_t i = 0; i < length; i++)
+    size_t i = 0;
+    // Whole words where both sides are aligned alike, bytes around them.
+    if ((reinterpret_cast<uintptr_t>(to) & 7) == (reinterpret_cast<uintptr_t>(from) & 7))
+    {
+        for (; i < length && (reinterpret_cast<uintptr_t>(t + i) & 7) != 0; i++)
+        {
+            t[i] = f[i];
+        }
+        for (; i + 8 <= length; i += 8)
+        {
+            *reinterpret_cast<volatile uint64_t *>(t + i) = *reinterpret_cast<const volatile uint64_t *>(f + i);
+        }
+    }
+    for (; i < length; i++)
     {
         t[i] = f[i];
     }
