@@ -908,7 +908,7 @@ ZAM_STATUS GetDeviceInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         {
             return ZAM_STATUS_INVALID_HANDLE;
         }
-        PTR_DEVICE_ENTRY PtrWalk = QevLib2NthEntry(PtrAdapterEntry->PtrDeviceList, DeviceIndex);
+        PTR_DEVICE_ENTRY PtrWalk = QevLib2NthDeviceEntry(PtrAdapterEntry, DeviceIndex);
         if (PtrWalk == NULL)
         {
             return ZAM_STATUS_FAILED;

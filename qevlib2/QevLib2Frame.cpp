@@ -46,6 +46,7 @@ ZAM_STATUS InitializeLibrary(PTR_LIBRARY_EXTENSION *PtrPtrLibraryExtension)
 {
     if (*PtrPtrLibraryExtension != NULL)
     {
+        free((*PtrPtrLibraryExtension)->PtrHandleIndex);
         free(*PtrPtrLibraryExtension);
         *PtrPtrLibraryExtension = NULL;
     }
@@ -58,6 +59,7 @@ ZAM_STATUS InitializeLibrary(PTR_LIBRARY_EXTENSION *PtrPtrLibraryExtension)
     }
 
     PtrLibraryExtension->NextHandleNumber = QEVLIB2_FIRST_HANDLE_NUMBER;
+    PtrLibraryExtension->HandleIndexComplete = TRUE;
     *PtrPtrLibraryExtension = PtrLibraryExtension;
     return ZAM_STATUS_SUCCESS;
 }
@@ -88,6 +90,7 @@ ZAM_STATUS QevLib2CreateEntryHeaderWithLun1(PTR_LIBRARY_EXTENSION PtrLibraryExte
     PtrEntryHeader->Bus = Bus;
     PtrEntryHeader->Target = Target;
     PtrEntryHeader->Lun = Lun;
+    IndexEntryHandle(PtrLibraryExtension, PtrEntryHeader);
     return ZAM_STATUS_SUCCESS;
 }
 

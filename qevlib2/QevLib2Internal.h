@@ -14,6 +14,13 @@
  * Handles. An entry's handle is its kind bits plus the next running number
  * of the state record, which one counter serves for all kinds. A handle
  * is valid while its entry is listed; afterwards every lookup of it fails.
+ *
+ * Lookups do not walk. Each list keeps its tail and its length beside its
+ * head, the device list also a cursor for reading it by position, and the
+ * state record indexes every listed entry by its handle's running number;
+ * each entry knows the adapter (and a member its volume) that lists it.
+ * The lists, their order and everything they hold are as they would be
+ * without this bookkeeping, which only the list operations change.
  */
 #ifndef QEVLIB2_INTERNAL_H
 #define QEVLIB2_INTERNAL_H
@@ -49,6 +56,17 @@ typedef struct _ENTRY_HEADER
     U8  Lun;                    /* always 0 */
 } ENTRY_HEADER, *PTR_ENTRY_HEADER;
 
+/* The bookkeeping of one list beside its head: the last entry, the number
+ * of entries and, for reading by position, the entry last read and its
+ * position (valid while PtrCursor is not null). */
+typedef struct _LIST_INDEX
+{
+    PVOID PtrTail;
+    U32   EntryCount;
+    U32   CursorPosition;
+    PVOID PtrCursor;
+} LIST_INDEX, *PTR_LIST_INDEX;
+
 typedef struct _DEVICE_ENTRY *PTR_DEVICE_ENTRY;
 typedef struct _RAID_VOLUME_ENTRY *PTR_RAID_VOLUME_ENTRY;
 typedef struct _RAID_PHYS_DISK_ENTRY *PTR_RAID_PHYS_DISK_ENTRY;
@@ -68,6 +86,9 @@ typedef struct _ADAPTER_ENTRY
     PTR_DEVICE_ENTRY         PtrDeviceList;
     PTR_RAID_VOLUME_ENTRY    PtrRaidVolumeList;
     PTR_RAID_PHYS_DISK_ENTRY PtrHotSpareList;
+    LIST_INDEX DeviceListIndex;
+    LIST_INDEX RaidVolumeListIndex;
+    LIST_INDEX HotSpareListIndex;
     BOOLEAN AdapterInfoValid;           /* AdapterInfo is complete */
     QEVLIB2_ADAPTER_INFO AdapterInfo;   /* the public record, returned by copy */
     BOOLEAN IsRaidFirmware;             /* IR firmware with IR enabled */
@@ -88,6 +109,7 @@ typedef struct _DEVICE_ENTRY
     BOOLEAN DriverInfoValid;
     QEVLIB2_DEVICE_INFO DeviceInfo;     /* the public record, returned by copy */
     PVOID PtrPartitionInfo;             /* owned by the entry, freed with it */
+    PTR_ADAPTER_ENTRY PtrOwnerAdapter;  /* the adapter that lists it */
     PTR_DEVICE_ENTRY PtrNext;
 } DEVICE_ENTRY;
 
@@ -98,7 +120,9 @@ typedef struct _RAID_VOLUME_ENTRY
     U8  MpiVolumeType;                  /* MPI VolumeType at discovery */
     U16 VolDevHandle;                   /* the volume's firmware device handle */
     PTR_RAID_PHYS_DISK_ENTRY PtrPhysDiskList;
+    LIST_INDEX PhysDiskListIndex;
     U8  HotSparePool;                   /* the volume's hot spare pool at discovery */
+    PTR_ADAPTER_ENTRY PtrOwnerAdapter;  /* the adapter that lists it */
     PTR_RAID_VOLUME_ENTRY PtrNext;
 } RAID_VOLUME_ENTRY;
 
@@ -109,6 +133,8 @@ typedef struct _RAID_PHYS_DISK_ENTRY
 {
     ENTRY_HEADER Header;                /* kind RAID physical disk */
     QEVLIB2_RAID_PHYSDISK_INFO PhysDiskInfo;
+    PTR_ADAPTER_ENTRY PtrOwnerAdapter;  /* the adapter of its volume, or that lists it as hot spare */
+    PTR_RAID_VOLUME_ENTRY PtrOwnerVolume; /* the volume that lists it; null for a hot spare */
     PTR_RAID_PHYS_DISK_ENTRY PtrNext;
 } RAID_PHYS_DISK_ENTRY;
 
@@ -117,6 +143,14 @@ typedef struct _LIBRARY_EXTENSION
 {
     U32 AdapterCount;                   /* entries in the adapter list */
     PTR_ADAPTER_ENTRY PtrAdapterList;
+    LIST_INDEX AdapterListIndex;
+    /* Listed entries by handle number (the handle less its kind bits):
+     * HandleIndex[number] is the entry's header, or null. Built as
+     * handles are given; HandleIndexComplete is FALSE once an entry could
+     * not be indexed (no memory), and lookups then walk the lists. */
+    PTR_ENTRY_HEADER *PtrHandleIndex;
+    U32 HandleIndexLength;
+    BOOLEAN HandleIndexComplete;
     U32 DiscoveryFlags;                 /* last given to QevLib2GetAdapterCount */
     U32 NextHandleNumber;               /* running number of the next handle */
     QEVLIB2_IOC_STATUS LastIocStatus;   /* IOC status of the last MPI request */
@@ -163,6 +197,9 @@ ZAM_STATUS QevLib2CreateEntryHeaderWithLun1(PTR_LIBRARY_EXTENSION PtrLibraryExte
                                             U32 Bus,
                                             U32 Target,
                                             U8 Lun);
+
+/* Indexes a listed entry under the handle its header was just given. */
+void IndexEntryHandle(PTR_LIBRARY_EXTENSION PtrLibraryExtension, PTR_ENTRY_HEADER PtrEntryHeader);
 
 /* ------------------------------------------------------------------------
  * Lookups. Optional outputs may be null.
@@ -228,6 +265,11 @@ ZAM_STATUS ValidateVolumeHandle(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                 PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                 PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
                                 PU16 PtrVolDevHandle);
+
+/* The device at position Index (0-based) of the adapter's device list, or
+ * NULL when the list is shorter. Reading the list in order costs one step
+ * per device: the list's cursor remembers the last position read. */
+PTR_DEVICE_ENTRY QevLib2NthDeviceEntry(PTR_ADAPTER_ENTRY PtrAdapterEntry, U32 Index);
 
 /* The entry at position Index (0-based) of a list, or NULL when the list
  * is shorter. Entry points that select by index walk their list with it. */

@@ -7,13 +7,16 @@
  */
 #include "QevLib2Internal.h"
 
+#include <string.h>
+
 /* ------------------------------------------------------------------------
  * Operations every list kind shares. The four entry kinds are distinct
  * records, each linked through its own PtrNext field, so these take the
  * entry kind as a parameter rather than repeating one walk per kind.
  */
 
-/* The entry of the list whose handle is Handle; null when none is. */
+/* The entry of the list whose handle is Handle; null when none is. The
+ * walk serves only lookups the handle index cannot answer. */
 template <typename ENTRY>
 static ENTRY *FindEntryByHandle(ENTRY *PtrListHead, QEVLIB2_HANDLE Handle)
 {
@@ -27,23 +30,20 @@ static ENTRY *FindEntryByHandle(ENTRY *PtrListHead, QEVLIB2_HANDLE Handle)
     return NULL;
 }
 
+/* The number of entries of a list, from its bookkeeping. */
 template <typename ENTRY>
-static U32 CountEntries(const ENTRY *PtrListHead)
+static U32 ListLength(const ENTRY *PtrListHead, const LIST_INDEX *PtrListIndex)
 {
-    U32 Count = 0;
-    for (const ENTRY *PtrEntry = PtrListHead; PtrEntry != NULL; PtrEntry = PtrEntry->PtrNext)
-    {
-        Count++;
-    }
-    return Count;
+    return PtrListHead != NULL ? PtrListIndex->EntryCount : 0;
 }
 
 /* Appends a zero-filled entry at the tail of the list whose head link is
- * PtrPtrListHead. A failed allocation leaves the list and *PtrPtrNewEntry
- * as they were. */
+ * PtrPtrListHead, through the list's tail. A failed allocation leaves the
+ * list and *PtrPtrNewEntry as they were. */
 template <typename ENTRY>
 static ZAM_STATUS AppendNewEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                  ENTRY **PtrPtrListHead,
+                                 PTR_LIST_INDEX PtrListIndex,
                                  ENTRY **PtrPtrNewEntry)
 {
     ENTRY *PtrNew = (ENTRY *)Portable_QevLib2Alloc(PtrLibraryExtension, TRUE, sizeof(ENTRY));
@@ -52,32 +52,134 @@ static ZAM_STATUS AppendNewEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return ZAM_STATUS_NO_MEMORY;
     }
 
-    ENTRY **PtrPtrLink = PtrPtrListHead;
-    while (*PtrPtrLink != NULL)
+    if (*PtrPtrListHead == NULL)
     {
-        PtrPtrLink = &(*PtrPtrLink)->PtrNext;
+        *PtrPtrListHead = PtrNew;
+        PtrListIndex->EntryCount = 0;
+        PtrListIndex->PtrCursor = NULL;
     }
-    *PtrPtrLink = PtrNew;
+    else
+    {
+        ((ENTRY *)PtrListIndex->PtrTail)->PtrNext = PtrNew;
+    }
+    PtrListIndex->PtrTail = PtrNew;
+    PtrListIndex->EntryCount++;
 
     *PtrPtrNewEntry = PtrNew;
     return ZAM_STATUS_SUCCESS;
 }
 
 /* Unlinks PtrEntry from the list whose head link is PtrPtrListHead; an
- * entry that list does not hold is ZAM_STATUS_FAILED. Freeing is the
- * caller's, as what an entry owns differs by kind. */
+ * entry that list does not hold is ZAM_STATUS_FAILED. The entry leaves
+ * the handle index too. Freeing is the caller's, as what an entry owns
+ * differs by kind. */
 template <typename ENTRY>
-static ZAM_STATUS UnlinkEntry(ENTRY **PtrPtrListHead, ENTRY *PtrEntry)
+static ZAM_STATUS UnlinkEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                              ENTRY **PtrPtrListHead,
+                              PTR_LIST_INDEX PtrListIndex,
+                              ENTRY *PtrEntry)
 {
+    ENTRY *PtrPrevious = NULL;
     for (ENTRY **PtrPtrLink = PtrPtrListHead; *PtrPtrLink != NULL; PtrPtrLink = &(*PtrPtrLink)->PtrNext)
     {
         if (*PtrPtrLink == PtrEntry)
         {
             *PtrPtrLink = PtrEntry->PtrNext;
+            if (PtrListIndex->PtrTail == PtrEntry)
+            {
+                PtrListIndex->PtrTail = PtrPrevious;
+            }
+            PtrListIndex->EntryCount--;
+            PtrListIndex->PtrCursor = NULL;
+
+            U32 Number = PtrEntry->Header.Handle & ~QEVLIB2_HANDLE_TYPE_MASK;
+            if (Number < PtrLibraryExtension->HandleIndexLength &&
+                PtrLibraryExtension->PtrHandleIndex[Number] == &PtrEntry->Header)
+            {
+                PtrLibraryExtension->PtrHandleIndex[Number] = NULL;
+            }
             return ZAM_STATUS_SUCCESS;
         }
+        PtrPrevious = *PtrPtrLink;
     }
     return ZAM_STATUS_FAILED;
+}
+
+/* The listed entry whose handle is Handle, through the handle index: its
+ * header when an entry of that handle is listed, else null. *PtrAnswered
+ * is FALSE when the index cannot tell and the caller must walk: when an
+ * entry could not be indexed, and for a number below the first handle's,
+ * which only an entry not yet given its header carries. */
+static PTR_ENTRY_HEADER IndexedEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                     QEVLIB2_HANDLE Handle,
+                                     BOOLEAN *PtrAnswered)
+{
+    U32 Number = Handle & ~QEVLIB2_HANDLE_TYPE_MASK;
+    *PtrAnswered = PtrLibraryExtension->HandleIndexComplete && Number >= QEVLIB2_FIRST_HANDLE_NUMBER;
+    if (!*PtrAnswered)
+    {
+        return NULL;
+    }
+    if (Number >= PtrLibraryExtension->HandleIndexLength)
+    {
+        return NULL;
+    }
+    PTR_ENTRY_HEADER PtrHeader = PtrLibraryExtension->PtrHandleIndex[Number];
+    return PtrHeader != NULL && PtrHeader->Handle == Handle ? PtrHeader : NULL;
+}
+
+void IndexEntryHandle(PTR_LIBRARY_EXTENSION PtrLibraryExtension, PTR_ENTRY_HEADER PtrEntryHeader)
+{
+    U32 Number = PtrEntryHeader->Handle & ~QEVLIB2_HANDLE_TYPE_MASK;
+    if (Number >= PtrLibraryExtension->HandleIndexLength)
+    {
+        U32 Length = PtrLibraryExtension->HandleIndexLength != 0 ? PtrLibraryExtension->HandleIndexLength : 64;
+        while (Length <= Number && Length < 0x80000000u)
+        {
+            Length *= 2;
+        }
+        PTR_ENTRY_HEADER *PtrGrown = Length > Number
+            ? (PTR_ENTRY_HEADER *)Portable_QevLib2Alloc(PtrLibraryExtension, TRUE,
+                                                        Length * (U32)sizeof(PTR_ENTRY_HEADER))
+            : NULL;
+        if (PtrGrown == NULL)
+        {
+            /* From here on lookups walk their lists. */
+            PtrLibraryExtension->HandleIndexComplete = FALSE;
+            return;
+        }
+        if (PtrLibraryExtension->PtrHandleIndex != NULL)
+        {
+            memcpy(PtrGrown, PtrLibraryExtension->PtrHandleIndex,
+                   PtrLibraryExtension->HandleIndexLength * sizeof(PTR_ENTRY_HEADER));
+            Portable_QevLib2Free(PtrLibraryExtension, PtrLibraryExtension->PtrHandleIndex);
+        }
+        PtrLibraryExtension->PtrHandleIndex = PtrGrown;
+        PtrLibraryExtension->HandleIndexLength = Length;
+    }
+    PtrLibraryExtension->PtrHandleIndex[Number] = PtrEntryHeader;
+}
+
+PTR_DEVICE_ENTRY QevLib2NthDeviceEntry(PTR_ADAPTER_ENTRY PtrAdapterEntry, U32 Index)
+{
+    PTR_LIST_INDEX PtrListIndex = &PtrAdapterEntry->DeviceListIndex;
+    PTR_DEVICE_ENTRY PtrWalk = PtrAdapterEntry->PtrDeviceList;
+    U32 Position = 0;
+    if (PtrListIndex->PtrCursor != NULL && PtrListIndex->CursorPosition <= Index)
+    {
+        PtrWalk = (PTR_DEVICE_ENTRY)PtrListIndex->PtrCursor;
+        Position = PtrListIndex->CursorPosition;
+    }
+    for (; Position < Index && PtrWalk != NULL; Position++)
+    {
+        PtrWalk = PtrWalk->PtrNext;
+    }
+    if (PtrWalk != NULL)
+    {
+        PtrListIndex->PtrCursor = PtrWalk;
+        PtrListIndex->CursorPosition = Position;
+    }
+    return PtrWalk;
 }
 
 /* ------------------------------------------------------------------------
@@ -126,6 +228,24 @@ ZAM_STATUS GetDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     if (PtrDeviceHandle == NULL || PtrLibraryExtension->PtrAdapterList == NULL)
     {
         return ZAM_STATUS_INVALID_HANDLE;
+    }
+
+    BOOLEAN Answered = FALSE;
+    PTR_ENTRY_HEADER PtrHeader = IndexedEntry(PtrLibraryExtension, *PtrDeviceHandle, &Answered);
+    if (Answered)
+    {
+        if (PtrHeader == NULL ||
+            (PtrHeader->Handle & QEVLIB2_HANDLE_TYPE_MASK) != (QEVLIB2_ENTRY_FLAGS_DEVICE & QEVLIB2_HANDLE_TYPE_MASK))
+        {
+            return ZAM_STATUS_INVALID_HANDLE;
+        }
+        PTR_DEVICE_ENTRY PtrDevice = (PTR_DEVICE_ENTRY)PtrHeader;
+        *PtrPtrDeviceEntry = PtrDevice;
+        if (PtrPtrAdapterEntry != NULL)
+        {
+            *PtrPtrAdapterEntry = PtrDevice->PtrOwnerAdapter;
+        }
+        return ZAM_STATUS_SUCCESS;
     }
 
     for (PTR_ADAPTER_ENTRY PtrAdapter = PtrLibraryExtension->PtrAdapterList;
@@ -185,6 +305,24 @@ ZAM_STATUS GetRaidVolumeEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return ZAM_STATUS_INVALID_HANDLE;
     }
 
+    BOOLEAN Answered = FALSE;
+    PTR_ENTRY_HEADER PtrHeader = IndexedEntry(PtrLibraryExtension, *PtrRaidVolumeHandle, &Answered);
+    if (Answered)
+    {
+        if (PtrHeader == NULL ||
+            (PtrHeader->Handle & QEVLIB2_HANDLE_TYPE_MASK) != (QEVLIB2_ENTRY_FLAGS_RAID_VOLUME & QEVLIB2_HANDLE_TYPE_MASK))
+        {
+            return ZAM_STATUS_INVALID_HANDLE;
+        }
+        PTR_RAID_VOLUME_ENTRY PtrVolume = (PTR_RAID_VOLUME_ENTRY)PtrHeader;
+        *PtrPtrRaidVolumeEntry = PtrVolume;
+        if (PtrPtrAdapterEntry != NULL)
+        {
+            *PtrPtrAdapterEntry = PtrVolume->PtrOwnerAdapter;
+        }
+        return ZAM_STATUS_SUCCESS;
+    }
+
     for (PTR_ADAPTER_ENTRY PtrAdapter = PtrLibraryExtension->PtrAdapterList;
          PtrAdapter != NULL; PtrAdapter = PtrAdapter->PtrNext)
     {
@@ -222,6 +360,28 @@ ZAM_STATUS GetRaidPhysDiskEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     if (PtrRaidPhysDiskHandle == NULL || PtrLibraryExtension->PtrAdapterList == NULL)
     {
         return ZAM_STATUS_INVALID_HANDLE;
+    }
+
+    BOOLEAN Answered = FALSE;
+    PTR_ENTRY_HEADER PtrHeader = IndexedEntry(PtrLibraryExtension, *PtrRaidPhysDiskHandle, &Answered);
+    if (Answered)
+    {
+        if (PtrHeader == NULL ||
+            (PtrHeader->Handle & QEVLIB2_HANDLE_TYPE_MASK) != (QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK & QEVLIB2_HANDLE_TYPE_MASK))
+        {
+            return ZAM_STATUS_INVALID_HANDLE;
+        }
+        PTR_RAID_PHYS_DISK_ENTRY PtrDisk = (PTR_RAID_PHYS_DISK_ENTRY)PtrHeader;
+        *PtrPtrRaidPhysDiskEntry = PtrDisk;
+        if (PtrPtrRaidVolumeEntry != NULL)
+        {
+            *PtrPtrRaidVolumeEntry = PtrDisk->PtrOwnerVolume;
+        }
+        if (PtrPtrAdapterEntry != NULL)
+        {
+            *PtrPtrAdapterEntry = PtrDisk->PtrOwnerAdapter;
+        }
+        return ZAM_STATUS_SUCCESS;
     }
 
     for (PTR_ADAPTER_ENTRY PtrAdapter = PtrLibraryExtension->PtrAdapterList;
@@ -274,7 +434,7 @@ ZAM_STATUS GetDeviceCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
     ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
-    *PtrDeviceCount = Status == ZAM_STATUS_SUCCESS ? CountEntries(PtrAdapter->PtrDeviceList) : 0;
+    *PtrDeviceCount = Status == ZAM_STATUS_SUCCESS ? ListLength(PtrAdapter->PtrDeviceList, &PtrAdapter->DeviceListIndex) : 0;
     return Status;
 }
 
@@ -288,7 +448,7 @@ ZAM_STATUS GetRaidVolumeCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
     ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
-    *PtrRaidVolumeCount = Status == ZAM_STATUS_SUCCESS ? CountEntries(PtrAdapter->PtrRaidVolumeList) : 0;
+    *PtrRaidVolumeCount = Status == ZAM_STATUS_SUCCESS ? ListLength(PtrAdapter->PtrRaidVolumeList, &PtrAdapter->RaidVolumeListIndex) : 0;
     return Status;
 }
 
@@ -302,7 +462,7 @@ ZAM_STATUS GetHotSpareCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PTR_ADAPTER_ENTRY PtrAdapter = NULL;
     ZAM_STATUS Status = GetAdapterEntry(PtrLibraryExtension, PtrAdapterHandle, &PtrAdapter);
-    *PtrHotSpareCount = Status == ZAM_STATUS_SUCCESS ? CountEntries(PtrAdapter->PtrHotSpareList) : 0;
+    *PtrHotSpareCount = Status == ZAM_STATUS_SUCCESS ? ListLength(PtrAdapter->PtrHotSpareList, &PtrAdapter->HotSpareListIndex) : 0;
     return Status;
 }
 
@@ -316,7 +476,7 @@ ZAM_STATUS GetRaidPhysDiskCount(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PTR_RAID_VOLUME_ENTRY PtrVolume = NULL;
     ZAM_STATUS Status = GetRaidVolumeEntry(PtrLibraryExtension, PtrRaidVolumeHandle, &PtrVolume, NULL);
-    *PtrRaidPhysDiskCount = Status == ZAM_STATUS_SUCCESS ? CountEntries(PtrVolume->PtrPhysDiskList) : 0;
+    *PtrRaidPhysDiskCount = Status == ZAM_STATUS_SUCCESS ? ListLength(PtrVolume->PtrPhysDiskList, &PtrVolume->PhysDiskListIndex) : 0;
     return Status;
 }
 
@@ -329,7 +489,8 @@ ZAM_STATUS QevLib2DeviceListAddAdapterEntry(PTR_LIBRARY_EXTENSION PtrLibraryExte
                                             PTR_ADAPTER_ENTRY *PtrPtrNewEntry)
 {
     *PtrPtrNewEntry = NULL;
-    ZAM_STATUS Status = AppendNewEntry(PtrLibraryExtension, &PtrLibraryExtension->PtrAdapterList, PtrPtrNewEntry);
+    ZAM_STATUS Status = AppendNewEntry(PtrLibraryExtension, &PtrLibraryExtension->PtrAdapterList,
+                                       &PtrLibraryExtension->AdapterListIndex, PtrPtrNewEntry);
     if (Status == ZAM_STATUS_SUCCESS)
     {
         PtrLibraryExtension->AdapterCount++;
@@ -348,7 +509,13 @@ ZAM_STATUS QevLib2DeviceListAddDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryExten
     {
         return Status;
     }
-    return AppendNewEntry(PtrLibraryExtension, &PtrAdapter->PtrDeviceList, PtrPtrNewEntry);
+    Status = AppendNewEntry(PtrLibraryExtension, &PtrAdapter->PtrDeviceList, &PtrAdapter->DeviceListIndex,
+                            PtrPtrNewEntry);
+    if (Status == ZAM_STATUS_SUCCESS)
+    {
+        (*PtrPtrNewEntry)->PtrOwnerAdapter = PtrAdapter;
+    }
+    return Status;
 }
 
 ZAM_STATUS QevLib2DeviceListAddRaidVolume(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -362,7 +529,13 @@ ZAM_STATUS QevLib2DeviceListAddRaidVolume(PTR_LIBRARY_EXTENSION PtrLibraryExtens
     {
         return Status;
     }
-    return AppendNewEntry(PtrLibraryExtension, &PtrAdapter->PtrRaidVolumeList, PtrPtrNewEntry);
+    Status = AppendNewEntry(PtrLibraryExtension, &PtrAdapter->PtrRaidVolumeList, &PtrAdapter->RaidVolumeListIndex,
+                            PtrPtrNewEntry);
+    if (Status == ZAM_STATUS_SUCCESS)
+    {
+        (*PtrPtrNewEntry)->PtrOwnerAdapter = PtrAdapter;
+    }
+    return Status;
 }
 
 ZAM_STATUS QevLib2DeviceListAddRaidHotSpare(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -376,7 +549,13 @@ ZAM_STATUS QevLib2DeviceListAddRaidHotSpare(PTR_LIBRARY_EXTENSION PtrLibraryExte
     {
         return Status;
     }
-    return AppendNewEntry(PtrLibraryExtension, &PtrAdapter->PtrHotSpareList, PtrPtrNewEntry);
+    Status = AppendNewEntry(PtrLibraryExtension, &PtrAdapter->PtrHotSpareList, &PtrAdapter->HotSpareListIndex,
+                            PtrPtrNewEntry);
+    if (Status == ZAM_STATUS_SUCCESS)
+    {
+        (*PtrPtrNewEntry)->PtrOwnerAdapter = PtrAdapter;
+    }
+    return Status;
 }
 
 ZAM_STATUS QevLib2DeviceListAddRaidPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -390,12 +569,20 @@ ZAM_STATUS QevLib2DeviceListAddRaidPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExte
     }
 
     PTR_RAID_VOLUME_ENTRY PtrVolume = NULL;
-    ZAM_STATUS Status = GetRaidVolumeEntry(PtrLibraryExtension, PtrRaidVolumeHandle, &PtrVolume, NULL);
+    PTR_ADAPTER_ENTRY PtrAdapter = NULL;
+    ZAM_STATUS Status = GetRaidVolumeEntry(PtrLibraryExtension, PtrRaidVolumeHandle, &PtrVolume, &PtrAdapter);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
     }
-    return AppendNewEntry(PtrLibraryExtension, &PtrVolume->PtrPhysDiskList, PtrPtrNewEntry);
+    Status = AppendNewEntry(PtrLibraryExtension, &PtrVolume->PtrPhysDiskList, &PtrVolume->PhysDiskListIndex,
+                            PtrPtrNewEntry);
+    if (Status == ZAM_STATUS_SUCCESS)
+    {
+        (*PtrPtrNewEntry)->PtrOwnerAdapter = PtrAdapter;
+        (*PtrPtrNewEntry)->PtrOwnerVolume = PtrVolume;
+    }
+    return Status;
 }
 
 /* ------------------------------------------------------------------------
@@ -409,7 +596,8 @@ ZAM_STATUS QevLib2RemoveAdapterEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 {
     PTR_ADAPTER_ENTRY PtrAdapter = FindEntryByHandle(PtrLibraryExtension->PtrAdapterList, AdapterHandle);
     if (PtrAdapter == NULL ||
-        UnlinkEntry(&PtrLibraryExtension->PtrAdapterList, PtrAdapter) != ZAM_STATUS_SUCCESS)
+        UnlinkEntry(PtrLibraryExtension, &PtrLibraryExtension->PtrAdapterList,
+                    &PtrLibraryExtension->AdapterListIndex, PtrAdapter) != ZAM_STATUS_SUCCESS)
     {
         return ZAM_STATUS_ADAPTER_NOT_FOUND;
     }
@@ -432,7 +620,7 @@ ZAM_STATUS QevLib2DeviceListRemoveDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryEx
         return Status;
     }
 
-    Status = UnlinkEntry(&PtrAdapter->PtrDeviceList, PtrDevice);
+    Status = UnlinkEntry(PtrLibraryExtension, &PtrAdapter->PtrDeviceList, &PtrAdapter->DeviceListIndex, PtrDevice);
     if (Status == ZAM_STATUS_SUCCESS)
     {
         Portable_QevLib2Free(PtrLibraryExtension, PtrDevice->PtrPartitionInfo);
@@ -459,7 +647,7 @@ ZAM_STATUS QevLib2DeviceListRemovePhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExten
         return ZAM_STATUS_FAILED;
     }
 
-    Status = UnlinkEntry(&PtrVolume->PtrPhysDiskList, PtrDisk);
+    Status = UnlinkEntry(PtrLibraryExtension, &PtrVolume->PtrPhysDiskList, &PtrVolume->PhysDiskListIndex, PtrDisk);
     if (Status == ZAM_STATUS_SUCCESS)
     {
         Portable_QevLib2Free(PtrLibraryExtension, PtrDisk);
@@ -490,7 +678,8 @@ ZAM_STATUS QevLib2DeviceListRemoveRaidVolume(PTR_LIBRARY_EXTENSION PtrLibraryExt
         }
     }
 
-    Status = UnlinkEntry(&PtrAdapter->PtrRaidVolumeList, PtrVolume);
+    Status = UnlinkEntry(PtrLibraryExtension, &PtrAdapter->PtrRaidVolumeList, &PtrAdapter->RaidVolumeListIndex,
+                         PtrVolume);
     if (Status == ZAM_STATUS_SUCCESS)
     {
         Portable_QevLib2Free(PtrLibraryExtension, PtrVolume);
@@ -518,7 +707,7 @@ ZAM_STATUS QevLib2DeviceListRemoveHotSpare(PTR_LIBRARY_EXTENSION PtrLibraryExten
 
     /* Only this adapter's hot-spare list is searched: a volume member or
      * another adapter's hot spare is not in it. */
-    Status = UnlinkEntry(&PtrAdapter->PtrHotSpareList, PtrDisk);
+    Status = UnlinkEntry(PtrLibraryExtension, &PtrAdapter->PtrHotSpareList, &PtrAdapter->HotSpareListIndex, PtrDisk);
     if (Status == ZAM_STATUS_SUCCESS)
     {
         Portable_QevLib2Free(PtrLibraryExtension, PtrDisk);

@@ -3,7 +3,8 @@
 # Packages already present are left alone; nothing runs when all are there.
 set -e
 
-PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3-jsonschema"
+# valgrind, gnuplot-nox and python3 serve the benchmark (bench/bench.py).
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox"
 
 missing=""
 for p in $PACKAGES; do

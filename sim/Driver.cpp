@@ -36,6 +36,10 @@ std::string Hex16(uint32_t value) { return Hex(value, 4); }
 
 void Pause(const Model &model, const std::string &kind)
 {
+    if (model.serviceTimes.seconds.empty())
+    {
+        return;
+    }
     double seconds = model.serviceTimes.For(kind);
     if (seconds > 0)
     {
@@ -143,41 +147,54 @@ int Driver::Ioctl(const std::string &node, unsigned long request, uint64_t argum
 {
     changed_ = false;
     faultNote_.clear();
-    std::string trace = "ioctl " + node;
+    // The trace line is made only when a trace is written.
+    bool tracing = trace_ && trace_->IsOpen();
+    std::string text;
+    std::string *trace = tracing ? &text : nullptr;
+    if (trace)
+    {
+        text = "ioctl " + node;
+    }
     int result;
     // The request code is 32 bits wide; anything above is not one of ours.
     if (request > 0xFFFFFFFFul)
     {
         result = -ENOTTY;
-        trace += " UNKNOWN request=" + Hex64(request);
+        if (trace)
+        {
+            text += " UNKNOWN request=" + Hex64(request);
+        }
     }
     else
     {
         switch (static_cast<uint32_t>(request))
         {
         case IOCTL_IOC_INFO:
-            result = IocInfo(node, argument, memory, &trace);
+            result = IocInfo(node, argument, memory, trace);
             break;
         case IOCTL_BUS_TARGET_MAPPING:
-            result = Mapping(node, argument, memory, &trace);
+            result = Mapping(node, argument, memory, trace);
             break;
         case IOCTL_MPI_COMMAND32:
-            result = MpiCommand(node, false, argument, memory, &trace);
+            result = MpiCommand(node, false, argument, memory, trace);
             break;
         case IOCTL_MPI_COMMAND64:
-            result = MpiCommand(node, true, argument, memory, &trace);
+            result = MpiCommand(node, true, argument, memory, trace);
             break;
         default:
             result = -ENOTTY;
-            trace += " UNKNOWN request=" + Hex32(static_cast<uint32_t>(request));
+            if (trace)
+            {
+                text += " UNKNOWN request=" + Hex32(static_cast<uint32_t>(request));
+            }
             break;
         }
     }
-    trace += result == 0 ? " ok" : " fail=" + ErrnoName(-result);
-    trace += faultNote_;
-    if (trace_)
+    if (trace)
     {
-        trace_->Line(trace);
+        text += result == 0 ? " ok" : " fail=" + ErrnoName(-result);
+        text += faultNote_;
+        trace_->Line(text);
     }
     if (result != 0)
     {
@@ -189,13 +206,19 @@ int Driver::Ioctl(const std::string &node, unsigned long request, uint64_t argum
 
 int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
 {
-    *trace += " IOC_INFO";
+    if (trace)
+    {
+        *trace += " IOC_INFO";
+    }
     DRIVER_IOC_INFO info;
     if (!memory.Read(argument, &info, sizeof info))
     {
         return -EFAULT;
     }
-    *trace += AdapterField(info.Header.AdapterNumber);
+    if (trace)
+    {
+        *trace += AdapterField(info.Header.AdapterNumber);
+    }
     if (info.Header.RecordSize != sizeof info)
     {
         return -EINVAL;
@@ -239,14 +262,23 @@ int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memo
 
 int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
 {
-    *trace += " MAPPING";
+    if (trace)
+    {
+        *trace += " MAPPING";
+    }
     DRIVER_BUS_TARGET_MAPPING map;
     if (!memory.Read(argument, &map, sizeof map))
     {
         return -EFAULT;
     }
-    *trace += AdapterField(map.Header.AdapterNumber);
-    *trace += " handle=" + Hex16(map.DevHandle) + " bus=" + Hex32(map.Bus) + " target=" + Hex32(map.TargetId);
+    if (trace)
+    {
+        *trace += AdapterField(map.Header.AdapterNumber);
+    }
+    if (trace)
+    {
+        *trace += " handle=" + Hex16(map.DevHandle) + " bus=" + Hex32(map.Bus) + " target=" + Hex32(map.TargetId);
+    }
     if (map.Header.RecordSize != sizeof map)
     {
         return -EINVAL;
@@ -291,7 +323,10 @@ int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memo
     {
         return -EINVAL;
     }
-    *trace += " -> handle=" + Hex16(map.DevHandle) + " bus=" + Hex32(map.Bus) + " target=" + Hex32(map.TargetId);
+    if (trace)
+    {
+        *trace += " -> handle=" + Hex16(map.DevHandle) + " bus=" + Hex32(map.Bus) + " target=" + Hex32(map.TargetId);
+    }
     if (!memory.Write(argument, &map, sizeof map))
     {
         return -EFAULT;
@@ -302,12 +337,29 @@ int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memo
 int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, UserMemory &memory,
                        std::string *trace)
 {
-    *trace += wide ? " MPI64" : " MPI32";
+    if (trace)
+    {
+        *trace += wide ? " MPI64" : " MPI32";
+    }
+    // The record and the largest message that can follow it come in one
+    // copy where the caller's memory holds them both; otherwise the record
+    // alone, and the message once its length is known, as before.
+    constexpr size_t kMessageOffset32 = offsetof(DRIVER_MPI_COMMAND32, MpiRequest);
+    constexpr size_t kMessageOffset64 = offsetof(DRIVER_MPI_COMMAND64, MpiRequest);
+    static_assert(sizeof(DRIVER_MPI_COMMAND32) <= kMessageOffset32 + kMaxMessageBytes, "record in the first copy");
+    static_assert(sizeof(DRIVER_MPI_COMMAND64) <= kMessageOffset64 + kMaxMessageBytes, "record in the first copy");
+    uint8_t head[kMessageOffset64 + kMaxMessageBytes];
+    size_t headLength = (wide ? kMessageOffset64 : kMessageOffset32) + kMaxMessageBytes;
+    bool headRead = memory.Read(argument, head, headLength);
     MpiCommandFields f;
     if (wide)
     {
         DRIVER_MPI_COMMAND64 record;
-        if (!memory.Read(argument, &record, sizeof record))
+        if (headRead)
+        {
+            memcpy(&record, head, sizeof record);
+        }
+        else if (!memory.Read(argument, &record, sizeof record))
         {
             return -EFAULT;
         }
@@ -316,13 +368,20 @@ int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, Us
     else
     {
         DRIVER_MPI_COMMAND32 record;
-        if (!memory.Read(argument, &record, sizeof record))
+        if (headRead)
+        {
+            memcpy(&record, head, sizeof record);
+        }
+        else if (!memory.Read(argument, &record, sizeof record))
         {
             return -EFAULT;
         }
         f = FieldsOf(record);
     }
-    *trace += AdapterField(f.header.AdapterNumber);
+    if (trace)
+    {
+        *trace += AdapterField(f.header.AdapterNumber);
+    }
     if (f.header.RecordSize != f.recordSize)
     {
         return -EINVAL;
@@ -350,12 +409,14 @@ int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, Us
     }
     MpiRequest request;
     request.message.resize(messageLength);
-    if (!memory.Read(argument + f.messageOffset, request.message.data(), messageLength))
-    {
-        return -EFAULT;
-    }
     request.dataOut.resize(f.requestDataSize);
-    if (!memory.Read(f.requestDataAddress, request.dataOut.data(), f.requestDataSize))
+    if (headRead)
+    {
+        memcpy(request.message.data(), head + f.messageOffset, messageLength);
+    }
+    const UserSpan in[] = {{argument + f.messageOffset, request.message.data(), headRead ? 0 : messageLength},
+                           {f.requestDataAddress, request.dataOut.data(), f.requestDataSize}};
+    if (!memory.ReadAll(in, 2))
     {
         return -EFAULT;
     }
@@ -364,25 +425,35 @@ int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, Us
     request.replyLength = f.replySize;
     request.timeout = f.timeout;
 
-    Pause(model_, FunctionName(request.message[3]));
+    if (!model_.serviceTimes.seconds.empty())
+    {
+        Pause(model_, FunctionName(request.message[3]));
+    }
     MpiReply reply;
     int faultError = 0;
     changed_ = faults_.Handle(firmware_, *adapter, node, request, &reply, &faultError, &faultNote_);
     if (faultError)
     {
-        *trace += " " + DescribeRequest(request);
+        if (trace)
+        {
+            *trace += " " + DescribeRequest(request);
+        }
         return -faultError;
     }
 
     size_t replyBytes = std::min<size_t>(reply.reply.size(), f.replySize);
     size_t dataBytes = std::min<size_t>(reply.dataIn.size(), f.replyDataSize);
     size_t senseBytes = std::min<size_t>(reply.sense.size(), f.senseSize);
-    *trace += " " + DescribeMpi(request, reply) + " reply=" + std::to_string(replyBytes) +
-              " out=" + std::to_string(request.dataOut.size()) + " in=" + std::to_string(dataBytes) +
-              " sense=" + std::to_string(senseBytes);
-    if (!memory.Write(f.replyAddress, reply.reply.data(), replyBytes) ||
-        !memory.Write(f.replyDataAddress, reply.dataIn.data(), dataBytes) ||
-        !memory.Write(f.senseAddress, reply.sense.data(), senseBytes))
+    if (trace)
+    {
+        *trace += " " + DescribeMpi(request, reply) + " reply=" + std::to_string(replyBytes) +
+                  " out=" + std::to_string(request.dataOut.size()) + " in=" + std::to_string(dataBytes) +
+                  " sense=" + std::to_string(senseBytes);
+    }
+    const UserSpan out[] = {{f.replyAddress, reply.reply.data(), replyBytes},
+                            {f.replyDataAddress, reply.dataIn.data(), dataBytes},
+                            {f.senseAddress, reply.sense.data(), senseBytes}};
+    if (!memory.WriteAll(out, 3))
     {
         return -EFAULT;
     }

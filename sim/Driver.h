@@ -19,7 +19,11 @@ namespace qevsim {
 class Driver
 {
 public:
-    Driver(Model &model, Trace *trace) : model_(model), firmware_(model), trace_(trace), faults_(model) {}
+    // Indexes the model's devices: the driver serves it from here on.
+    Driver(Model &model, Trace *trace) : model_(model), firmware_(model), trace_(trace), faults_(model)
+    {
+        model_.IndexDevices();
+    }
 
     // One ioctl on an open simulated node. Returns 0, or -1 with *error set
     // to the errno the driver refuses with.

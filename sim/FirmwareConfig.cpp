@@ -118,6 +118,29 @@ bool NextKey(const std::vector<K> &keys, K previous, K start, K *next)
     return false;
 }
 
+// ResolveHandle over handles already in ascending order.
+bool ResolveSortedHandle(const std::vector<uint16_t> &sorted, U32 address, U32 byHandleForm, uint16_t *handle)
+{
+    U32 form = address & MPI2_PGAD_FORM_MASK;
+    uint16_t value = static_cast<uint16_t>(address & 0xFFFF);
+    if (form == 0)
+    {
+        auto it = value == kStartHandle ? sorted.begin() : std::upper_bound(sorted.begin(), sorted.end(), value);
+        if (it == sorted.end())
+        {
+            return false;
+        }
+        *handle = *it;
+        return true;
+    }
+    if (form == byHandleForm)
+    {
+        *handle = value;
+        return std::binary_search(sorted.begin(), sorted.end(), value);
+    }
+    return false;
+}
+
 // Resolves a handle address: the given form with the handle, or get-next.
 bool ResolveHandle(const std::vector<uint16_t> &handles, U32 address, U32 byHandleForm, uint16_t *handle)
 {
@@ -582,7 +605,9 @@ private:
     Page SasDevice0(U32 address)
     {
         uint16_t handle;
-        if (!ResolveHandle(DeviceHandles(), address, MPI2_SAS_DEVICE_PGAD_FORM_HANDLE, &handle))
+        const std::vector<uint16_t> *sorted = a_.SortedDeviceHandles();
+        if (sorted ? !ResolveSortedHandle(*sorted, address, MPI2_SAS_DEVICE_PGAD_FORM_HANDLE, &handle)
+                   : !ResolveHandle(DeviceHandles(), address, MPI2_SAS_DEVICE_PGAD_FORM_HANDLE, &handle))
         {
             return Missing();
         }

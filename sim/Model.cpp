@@ -40,18 +40,77 @@ bool Adapter::IsIrFirmware() const
            !(ioUnit1Flags & kIoUnit1DisableIr);
 }
 
+bool DeviceIndex::Serves(const Adapter &adapter) const
+{
+    return built && disksData == adapter.disks.data() && disksSize == adapter.disks.size() &&
+           enclosuresData == adapter.enclosures.data() && enclosuresSize == adapter.enclosures.size();
+}
+
+void Adapter::IndexDevices()
+{
+    DeviceIndex fresh;
+    fresh.diskByHandle.assign(0x10000, -1);
+    fresh.processorByHandle.assign(0x10000, -1);
+    // The first of equal keys wins, as a search from the front finds it.
+    for (size_t i = 0; i < disks.size(); i++)
+    {
+        if (fresh.diskByHandle[disks[i].handle] < 0)
+        {
+            fresh.diskByHandle[disks[i].handle] = static_cast<int32_t>(i);
+        }
+        fresh.diskBySlot.emplace(static_cast<uint32_t>(disks[i].enclosure) << 16 | disks[i].slot, i);
+    }
+    for (size_t i = 0; i < enclosures.size(); i++)
+    {
+        if (enclosures[i].processor)
+        {
+            if (fresh.processorByHandle[enclosures[i].processorHandle] < 0)
+            {
+                fresh.processorByHandle[enclosures[i].processorHandle] = static_cast<int32_t>(i);
+            }
+            fresh.deviceHandles.push_back(enclosures[i].processorHandle);
+        }
+    }
+    for (const Disk &d : disks)
+    {
+        fresh.deviceHandles.push_back(d.handle);
+    }
+    std::sort(fresh.deviceHandles.begin(), fresh.deviceHandles.end());
+    fresh.disksData = disks.data();
+    fresh.disksSize = disks.size();
+    fresh.enclosuresData = enclosures.data();
+    fresh.enclosuresSize = enclosures.size();
+    fresh.built = true;
+    index = std::move(fresh);
+}
+
+const std::vector<uint16_t> *Adapter::SortedDeviceHandles() const
+{
+    return index.Serves(*this) ? &index.deviceHandles : nullptr;
+}
+
 Disk *Adapter::FindDisk(uint16_t handle)
 {
-    return FindIn(disks, [&](const Disk &d) { return d.handle == handle; });
+    return const_cast<Disk *>(static_cast<const Adapter *>(this)->FindDisk(handle));
 }
 
 const Disk *Adapter::FindDisk(uint16_t handle) const
 {
+    if (index.Serves(*this))
+    {
+        int32_t i = index.diskByHandle[handle];
+        return i < 0 ? nullptr : &disks[static_cast<size_t>(i)];
+    }
     return FindIn(disks, [&](const Disk &d) { return d.handle == handle; });
 }
 
 const Disk *Adapter::FindDiskAt(uint16_t enclosure, uint16_t slot) const
 {
+    if (index.Serves(*this))
+    {
+        auto it = index.diskBySlot.find(static_cast<uint32_t>(enclosure) << 16 | slot);
+        return it == index.diskBySlot.end() ? nullptr : &disks[it->second];
+    }
     return FindIn(disks, [&](const Disk &d) { return d.enclosure == enclosure && d.slot == slot; });
 }
 
@@ -67,6 +126,11 @@ const Enclosure *Adapter::FindEnclosure(uint16_t handle) const
 
 const Enclosure *Adapter::FindProcessor(uint16_t devHandle) const
 {
+    if (index.Serves(*this))
+    {
+        int32_t i = index.processorByHandle[devHandle];
+        return i < 0 ? nullptr : &enclosures[static_cast<size_t>(i)];
+    }
     return FindIn(enclosures,
                   [&](const Enclosure &e) { return e.processor && e.processorHandle == devHandle; });
 }
@@ -124,6 +188,14 @@ double ServiceTimes::For(const std::string &kind) const
     }
     it = seconds.find("default");
     return it == seconds.end() ? 0.0 : it->second;
+}
+
+void Model::IndexDevices()
+{
+    for (Adapter &adapter : adapters)
+    {
+        adapter.IndexDevices();
+    }
 }
 
 bool Model::HasNode(const std::string &path) const

@@ -174,6 +174,29 @@ struct RaidLimits
     uint16_t defaultMetadataSize = 512; // MiB
 };
 
+struct Adapter;
+
+// An adapter's disks and enclosure processors by handle, its disks by
+// enclosure and slot, and the sorted device handles, so the firmware finds
+// them without a search. Built by Adapter::IndexDevices once the topology
+// is loaded; it serves only while the disk and enclosure lists are the ones
+// it was built from (lookups search the lists otherwise), as these never
+// change while a state is served.
+struct DeviceIndex
+{
+    bool built = false;
+    const void *disksData = nullptr;
+    size_t disksSize = 0;
+    const void *enclosuresData = nullptr;
+    size_t enclosuresSize = 0;
+    std::vector<int32_t> diskByHandle;       // handle -> position in disks, -1: none
+    std::vector<int32_t> processorByHandle;  // handle -> position in enclosures, -1: none
+    std::map<uint32_t, size_t> diskBySlot;   // enclosure << 16 | slot -> position in disks
+    std::vector<uint16_t> deviceHandles;     // processors and disks, ascending
+
+    bool Serves(const Adapter &adapter) const;
+};
+
 struct Adapter
 {
     // Where the driver serves it.
@@ -231,7 +254,15 @@ struct Adapter
     std::vector<LogEntry> log;
     uint16_t nextLogSequence = 1;
 
+    DeviceIndex index;
+
     bool IsIrFirmware() const;
+
+    // Builds the device index (see DeviceIndex).
+    void IndexDevices();
+    // The handles of the enclosure processors and disks, ascending, when
+    // the index serves; null otherwise.
+    const std::vector<uint16_t> *SortedDeviceHandles() const;
 
     Disk *FindDisk(uint16_t handle);
     const Disk *FindDisk(uint16_t handle) const;
@@ -270,6 +301,8 @@ struct Model
     std::vector<FaultRule> faults;   // applied in order: the first that applies wins
 
     bool HasNode(const std::string &path) const;
+    // Indexes every adapter's devices, for a model about to be served.
+    void IndexDevices();
     Adapter *FindAdapter(const std::string &node, uint32_t number);
 };
 

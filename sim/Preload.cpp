@@ -46,6 +46,12 @@ struct State
     std::unique_ptr<qevsim::Session> session;
     std::string error;
     std::map<int, std::string> nodes;  // simulated descriptor -> node path
+    // Descriptors on /dev/null of nodes the program closed, kept open and
+    // handed out by the next open of a node, so a program that opens a
+    // node per request makes no system call for it. Each with whether it
+    // is close-on-exec.
+    std::map<int, bool> spare;
+    std::map<int, bool> closeOnExec;   // simulated descriptor -> close-on-exec
     bool writeErrorShown = false;
 };
 
@@ -111,13 +117,29 @@ int SimOpen(const char *path, int flags)
         errno = faultError;
         return -1;
     }
-    static OpenFn realOpen = Real<OpenFn>("open");
-    int fd = realOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC));
+    bool closeOnExec = (flags & O_CLOEXEC) != 0;
+    int fd = -1;
+    if (!s.spare.empty())
+    {
+        auto it = s.spare.begin();
+        fd = it->first;
+        if (it->second != closeOnExec && fcntl(fd, F_SETFD, closeOnExec ? FD_CLOEXEC : 0) != 0)
+        {
+            fd = -1;
+        }
+        s.spare.erase(it);
+    }
     if (fd < 0)
     {
-        return -1;
+        static OpenFn realOpen = Real<OpenFn>("open");
+        fd = realOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC));
+        if (fd < 0)
+        {
+            return -1;
+        }
     }
     s.nodes[fd] = path;
+    s.closeOnExec[fd] = closeOnExec;
     s.session->TraceLine(std::string("open ") + path);
     return fd;
 }
@@ -131,6 +153,8 @@ int Forget(int fd)
         State &s = Sim();
         std::lock_guard<std::recursive_mutex> guard(s.mutex);
         s.nodes.erase(fd);
+        s.closeOnExec.erase(fd);
+        s.spare.erase(fd);
     }
     return fd;
 }
@@ -287,10 +311,37 @@ int close(int fd)
                 s.session->TraceLine("close " + it->second);
             }
             s.nodes.erase(it);
+            // The descriptor stays open for the next node: the program
+            // sees it closed.
+            s.spare[fd] = s.closeOnExec[fd];
+            s.closeOnExec.erase(fd);
+            return 0;
+        }
+        else if (s.spare.count(fd))
+        {
+            // Closed already, as far as the program knows.
+            errno = EBADF;
+            return -1;
         }
     }
     static CloseFn real = Real<CloseFn>("close");
     return real(fd);
+}
+
+// A descriptor made the copy of another is no node (nor a kept one) any more.
+int dup2(int oldfd, int newfd)
+{
+    using Dup2Fn = int (*)(int, int);
+    static Dup2Fn real = Real<Dup2Fn>("dup2");
+    int result = real(oldfd, newfd);
+    return result == oldfd ? result : Forget(result);
+}
+
+int dup3(int oldfd, int newfd, int flags)
+{
+    using Dup3Fn = int (*)(int, int, int);
+    static Dup3Fn real = Real<Dup3Fn>("dup3");
+    return Forget(real(oldfd, newfd, flags));
 }
 
 int ioctl(int fd, unsigned long request, ...)

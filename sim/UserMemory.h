@@ -9,20 +9,36 @@
 
 namespace qevsim {
 
+// One buffer of a batch: the caller's address, ours, and the length.
+struct UserSpan
+{
+    uint64_t address;
+    void *buffer;
+    size_t length;
+};
+
 class UserMemory
 {
 public:
     virtual ~UserMemory() = default;
     virtual bool Read(uint64_t address, void *to, size_t length) = 0;
     virtual bool Write(uint64_t address, const void *from, size_t length) = 0;
+
+    // Several copies in order, stopping at the first that fails, as that
+    // many single copies do; an implementation may make them at once.
+    virtual bool ReadAll(const UserSpan *spans, size_t count);
+    virtual bool WriteAll(const UserSpan *spans, size_t count);
 };
 
-// The memory of the calling process itself (the preload library's case).
+// The memory of the calling process itself (the preload library's case),
+// copied in place with faults caught: no system call per copy.
 class ProcessMemory : public UserMemory
 {
 public:
     bool Read(uint64_t address, void *to, size_t length) override;
     bool Write(uint64_t address, const void *from, size_t length) override;
+    bool ReadAll(const UserSpan *spans, size_t count) override;
+    bool WriteAll(const UserSpan *spans, size_t count) override;
 };
 
 }  // namespace qevsim

@@ -3,6 +3,8 @@
 #include "SimSupport.h"
 
 #include <chrono>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace simtest;
 
@@ -317,3 +319,48 @@ TEST(SimDriver, ServiceTimeDelaysTheAnswer)
 }
 
 }  // namespace
+
+// The preload library's copies: in place, yet failing (EFAULT) on what
+// the process cannot read or write instead of crashing it.
+TEST(SimDriver, ProcessMemoryRefusesWhatTheProcessCannotReach)
+{
+    long pageSize = sysconf(_SC_PAGESIZE);
+    size_t page = static_cast<size_t>(pageSize);
+    uint8_t *pages = static_cast<uint8_t *>(
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    memset(pages, 0x5A, 3 * page);
+    ASSERT_EQ(0, mprotect(pages + page, page, PROT_NONE));
+    ASSERT_EQ(0, mprotect(pages + 2 * page, page, PROT_READ));
+    auto at = [&](size_t offset) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pages + offset)); };
+
+    qevsim::ProcessMemory memory;
+    uint8_t buffer[64];
+    memset(buffer, 0, sizeof buffer);
+    EXPECT_TRUE(memory.Read(at(page - 64), buffer, 64));
+    EXPECT_EQ(buffer[63], 0x5A);
+    EXPECT_FALSE(memory.Read(at(page - 32), buffer, 64)) << "runs into an unreadable page";
+    EXPECT_FALSE(memory.Read(0, buffer, 1));
+    EXPECT_TRUE(memory.Read(0, buffer, 0)) << "nothing to copy";
+
+    uint8_t ones[16];
+    memset(ones, 1, sizeof ones);
+    EXPECT_TRUE(memory.Write(at(0), ones, sizeof ones));
+    EXPECT_EQ(pages[15], 1);
+    EXPECT_FALSE(memory.Write(at(2 * page), ones, sizeof ones)) << "a read-only page";
+    EXPECT_EQ(pages[2 * page], 0x5A);
+    EXPECT_TRUE(memory.Read(at(2 * page), buffer, 16)) << "which can still be read";
+
+    // A batch stops at its first failing copy; the ones before it are made.
+    uint8_t first[8], second[8];
+    memset(first, 0, sizeof first);
+    const qevsim::UserSpan spans[] = {{at(16), first, sizeof first}, {at(page), second, sizeof second}};
+    EXPECT_FALSE(memory.ReadAll(spans, 2));
+    EXPECT_EQ(first[0], 0x5A);
+    const qevsim::UserSpan writes[] = {{at(32), ones, 4}, {at(2 * page), ones, 4}, {at(48), ones, 4}};
+    EXPECT_FALSE(memory.WriteAll(writes, 3));
+    EXPECT_EQ(pages[32], 1);
+    EXPECT_EQ(pages[48], 0x5A) << "nothing after the failing copy";
+
+    munmap(pages, 3 * page);
+}

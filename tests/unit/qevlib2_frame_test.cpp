@@ -785,8 +785,14 @@ TEST_F(LibraryFrame, AddedEntriesStartZeroed)
     PTR_DEVICE_ENTRY Device = NULL;
     ASSERT_EQ(ZAM_STATUS_SUCCESS, QevLib2DeviceListAddDeviceEntry(Ext, &Device, &Adapter));
 
+    /* Zero but for the adapter that lists it. */
+    PTR_ADAPTER_ENTRY Owner = NULL;
+    ASSERT_EQ(ZAM_STATUS_SUCCESS, GetAdapterEntry(Ext, &Adapter, &Owner));
+    EXPECT_EQ(Owner, Device->PtrOwnerAdapter);
+    DEVICE_ENTRY Copy = *Device;
+    Copy.PtrOwnerAdapter = NULL;
     static const DEVICE_ENTRY Zero = {};
-    EXPECT_EQ(0, memcmp(&Zero, Device, sizeof(DEVICE_ENTRY)));
+    EXPECT_EQ(0, memcmp(&Zero, &Copy, sizeof(DEVICE_ENTRY)));
     EXPECT_EQ(1u, Ext->AdapterCount);
 }
 
