@@ -3,7 +3,9 @@
 # Packages already present are left alone; nothing runs when all are there.
 set -e
 
-PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file"
+# clang and its runtime (libFuzzer, the sanitizers) build the fuzz targets;
+# cppcheck and clang-tidy are the static analysis of scripts/test.sh.
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file clang libclang-rt-14-dev cppcheck clang-tidy"
 
 missing=""
 for p in $PACKAGES; do

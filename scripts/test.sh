@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the three trees (native, 32-bit, sanitized), runs the whole test
-# suite in the 32-bit and the sanitized tree, and runs the demo from the
-# native tree as a smoke test. Exits non-zero when anything fails.
+# suite in the 32-bit and the sanitized tree, runs the demo from the
+# native tree as a smoke test, then builds the fuzz tree and runs each fuzz
+# target for a fixed number of inputs from a fixed seed. Exits non-zero
+# when anything fails.
 set -e
 cd "$(dirname "$0")/.."
 
@@ -20,3 +22,6 @@ done
 
 echo "== demo: default"
 sh scripts/demo.sh --no-build
+
+echo "== fuzz targets"
+CI=1 JOBS="$JOBS" sh scripts/fuzz.sh
