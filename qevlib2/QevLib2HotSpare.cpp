@@ -244,6 +244,12 @@ ZAM_STATUS IsHotSpareAppropriate(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     {
         return Status;
     }
+    if (PtrVolumeAdapter == NULL)
+    {
+        /* Only a candidate of another kind leaves it unset, and that one
+         * has no adapter. */
+        return ZAM_STATUS_INVALID_HANDLE;
+    }
     QEVLIB2_HANDLE AdapterHandle = PtrAdapterEntry->Header.Handle;
 
     /* 2. Both on one adapter. */

@@ -255,10 +255,10 @@ ZAM_STATUS DiscoverRaidMap(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         {
             DevHandle = PtrVolume0->DevHandle;
         }
-        if (Status != ZAM_STATUS_SUCCESS)
+        if (Status != ZAM_STATUS_SUCCESS || PtrVolumeEntry == NULL)
         {
             Portable_QevLib2Free(PtrLibraryExtension, PtrPage);
-            return Status;
+            return Status != ZAM_STATUS_SUCCESS ? Status : ZAM_STATUS_FAILED;
         }
         LastBus = PtrVolumeEntry->Header.Bus;
         LastTarget = PtrVolumeEntry->Header.Target;

@@ -3,8 +3,10 @@
 # Packages already present are left alone; nothing runs when all are there.
 set -e
 
-# valgrind, gnuplot-nox and python3 serve the benchmark (bench/bench.py).
-PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox"
+# valgrind, gnuplot-nox and python3 serve the benchmark (bench/bench.py);
+# clang and its runtime (libFuzzer, the sanitizers) build the fuzz targets;
+# cppcheck and clang-tidy are the static analysis of scripts/test.sh.
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox clang libclang-rt-14-dev cppcheck clang-tidy"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Builds the three trees (native, 32-bit, sanitized), runs the whole test
-# suite in the 32-bit and the sanitized tree, and runs the demo from the
-# native tree as a smoke test. Exits non-zero when anything fails.
+# suite in the 32-bit and the sanitized tree, runs the demo from the
+# native tree as a smoke test, runs the static analysis, the whole-program
+# fuzzer in the sanitized tree for a fixed number of runs from a fixed
+# seed, then builds the fuzz tree and runs each fuzz target for a fixed
+# number of inputs from a fixed seed. Exits non-zero when anything fails.
 set -e
 cd "$(dirname "$0")/.."
 
@@ -20,3 +23,12 @@ done
 
 echo "== demo: default"
 sh scripts/demo.sh --no-build
+
+echo "== static analysis"
+JOBS="$JOBS" sh scripts/analyse.sh
+
+echo "== whole-program fuzz: asan"
+./build-asan/tests/whole_program_fuzz --runs "${WHOLE_PROGRAM_RUNS:-150}" --seed 1 --time-limit 60
+
+echo "== fuzz targets"
+CI=1 JOBS="$JOBS" sh scripts/fuzz.sh

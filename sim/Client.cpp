@@ -334,7 +334,7 @@ void Bump(const char *node, U32 adapter, U8 type, U8 number, size_t offset)
     PrintResult("bump", rc, error);
     if (rc == 0)
     {
-        printf(" value=%u\n", offset < page.size() ? page[offset] : 0);
+        printf(" value=%u\n", offset < page.size() ? static_cast<unsigned>(page[offset]) : 0u);
     }
 }
 

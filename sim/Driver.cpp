@@ -204,6 +204,27 @@ int Driver::Ioctl(const std::string &node, unsigned long request, uint64_t argum
     return 0;
 }
 
+// What a rule does to an IOC_INFO or MAPPING request before the driver
+// answers: -errno when the ioctl fails, 1 when it succeeds and writes
+// nothing, 0 when the driver goes on (the rule's overrides, if any, then
+// change the record).
+int Driver::DriverFault(const FaultRule *rule)
+{
+    if (!rule)
+    {
+        return 0;
+    }
+    if (rule->error)
+    {
+        return -rule->error;
+    }
+    if (rule->timeout)
+    {
+        return -ETIMEDOUT;
+    }
+    return rule->untouched ? 1 : 0;
+}
+
 int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
 {
     if (trace)
@@ -229,9 +250,10 @@ int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memo
     {
         return -ENODEV;
     }
-    if (int e = faults_.DriverError("IOC_INFO", node, adapter->number, {}, &changed_, &faultNote_))
+    const FaultRule *rule = faults_.DriverRule("IOC_INFO", node, adapter->number, {}, &changed_, &faultNote_);
+    if (int e = DriverFault(rule))
     {
-        return -e;
+        return e < 0 ? e : 0;
     }
     DRIVER_IOC_INFO out;
     memset(&out, 0, sizeof out);
@@ -253,6 +275,10 @@ int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memo
     snprintf(out.DriverVersion, sizeof out.DriverVersion, "%s", adapter->driverVersion.c_str());
     out.HostScsiId = adapter->hostScsiId;
     out.PciLocation = DRIVER_PCI_LOCATION(adapter->pciBus, adapter->pciDevice, adapter->pciFunction);
+    if (rule)
+    {
+        FaultEngine::AlterRecord(*rule, &out, sizeof out);
+    }
     if (!memory.Write(argument, &out, sizeof out))
     {
         return -EFAULT;
@@ -289,10 +315,11 @@ int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memo
     {
         return -ENODEV;
     }
-    if (int e = faults_.DriverError("MAPPING", node, adapter->number, {{"handle", map.DevHandle}}, &changed_,
-                                    &faultNote_))
+    const FaultRule *rule =
+        faults_.DriverRule("MAPPING", node, adapter->number, {{"handle", map.DevHandle}}, &changed_, &faultNote_);
+    if (int e = DriverFault(rule))
     {
-        return -e;
+        return e < 0 ? e : 0;
     }
     bool learnAddress = map.Bus == DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
                         map.TargetId == DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
@@ -322,6 +349,10 @@ int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memo
     else
     {
         return -EINVAL;
+    }
+    if (rule)
+    {
+        FaultEngine::AlterRecord(*rule, &map, sizeof map);
     }
     if (trace)
     {
@@ -444,6 +475,16 @@ int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, Us
     size_t replyBytes = std::min<size_t>(reply.reply.size(), f.replySize);
     size_t dataBytes = std::min<size_t>(reply.dataIn.size(), f.replyDataSize);
     size_t senseBytes = std::min<size_t>(reply.sense.size(), f.senseSize);
+    if (const FaultRule *rule = faults_.Applied())
+    {
+        if (rule->hasWritten)
+        {
+            // Only the first bytes of each buffer reach the caller.
+            replyBytes = std::min<size_t>(replyBytes, rule->written);
+            dataBytes = std::min<size_t>(dataBytes, rule->written);
+            senseBytes = std::min<size_t>(senseBytes, rule->written);
+        }
+    }
     if (trace)
     {
         *trace += " " + DescribeMpi(request, reply) + " reply=" + std::to_string(replyBytes) +

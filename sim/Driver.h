@@ -37,6 +37,7 @@ public:
     FaultEngine &Faults() { return faults_; }
 
 private:
+    static int DriverFault(const FaultRule *rule);
     int IocInfo(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace);
     int Mapping(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace);
     int MpiCommand(const std::string &node, bool wide, uint64_t argument, UserMemory &memory,

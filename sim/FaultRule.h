@@ -12,11 +12,20 @@
 
 namespace qevsim {
 
-// A value written over the firmware's answer: `size` bytes, little-endian,
-// at `offset` of the reply message or of the data in.
+// A value written over the answer: `size` bytes, little-endian, at
+// `offset` of the reply message, the data in, the sense, or the driver's
+// record (IOC information, mapping).
+enum class FaultBuffer : uint8_t
+{
+    Reply,
+    Data,
+    Sense,
+    Record,
+};
+
 struct FaultOverride
 {
-    bool inData = false;
+    FaultBuffer buffer = FaultBuffer::Reply;
     uint32_t offset = 0;
     uint8_t size = 1;
     uint64_t value = 0;
@@ -55,6 +64,12 @@ struct FaultRule
     uint32_t replyBytes = 0;        // the reply message cut (or padded) to this
     bool hasDataBytes = false;
     uint32_t dataBytes = 0;         // the data in cut (or padded) to this
+    bool hasSenseBytes = false;
+    uint32_t senseBytes = 0;        // the sense cut (or padded) to this
+    bool hasWritten = false;
+    uint32_t written = 0;           // of each buffer delivered, only this many bytes reach the caller
+    bool timeout = false;           // the request reaches the firmware, the ioctl fails with ETIMEDOUT
+    bool untouched = false;         // the ioctl succeeds and writes nothing back
     std::vector<FaultOverride> overrides;
 
     std::string note;               // what the rule is for, shown by `qevsim fault list`

@@ -1,6 +1,7 @@
 #include "Faults.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "MessageFields.h"
@@ -32,7 +33,7 @@ const std::vector<KindFields> &KindTable()
         {"MAPPING", {"adapter", "handle"}},
         {"MPI", {}},
         {"IOC_FACTS", {}},
-        {"CONFIG", {"action", "pageType", "pageNumber", "extType", "address"}},
+        {"CONFIG", {"action", "pageType", "pageNumber", "extType", "address", "addressForm"}},
         {"FW_UPLOAD", {"image", "offset", "size"}},
         {"RAID_ACTION", {"action", "volume", "physDisk", "word"}},
         {"SCSI_IO", {"handle", "opcode"}},
@@ -197,9 +198,16 @@ void Alter(const FaultRule &rule, MpiReply *reply)
     {
         reply->dataIn.resize(rule.dataBytes);
     }
+    if (rule.hasSenseBytes)
+    {
+        reply->sense.resize(rule.senseBytes);
+    }
     for (const FaultOverride &o : rule.overrides)
     {
-        Put(o.inData ? &reply->dataIn : &reply->reply, o.offset, o.value, o.size);
+        std::vector<uint8_t> *bytes = o.buffer == FaultBuffer::Data    ? &reply->dataIn
+                                      : o.buffer == FaultBuffer::Sense ? &reply->sense
+                                                                       : &reply->reply;
+        Put(bytes, o.offset, o.value, o.size);
     }
 }
 
@@ -245,6 +253,8 @@ FaultRequest MpiFaultRequest(const std::string &node, uint32_t adapter, const Mp
         r.fields["pageNumber"] = QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, Header).PageNumber;
         r.fields["extType"] = QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, ExtPageType);
         r.fields["address"] = QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, PageAddress);
+        // The address's form (bits 28-31): every get-next read, every read by handle ...
+        r.fields["addressForm"] = QEVSIM_PEEK(m, MPI2_CONFIG_REQUEST, PageAddress) >> 28;
         break;
     case MPI2_FUNCTION_FW_UPLOAD:
         r.fields["image"] = QEVSIM_PEEK(m, MPI2_FW_UPLOAD_REQUEST, ImageType);
@@ -338,13 +348,13 @@ int FaultEngine::OpenError(const std::string &node, bool *stateChanged, std::str
     return Rule(index).error;
 }
 
-int FaultEngine::DriverError(const std::string &kind, const std::string &node, uint32_t adapter,
-                             const std::map<std::string, uint64_t> &fields, bool *stateChanged,
-                             std::string *note)
+const FaultRule *FaultEngine::DriverRule(const std::string &kind, const std::string &node, uint32_t adapter,
+                                         const std::map<std::string, uint64_t> &fields, bool *stateChanged,
+                                         std::string *note)
 {
     if (model_.faults.empty())
     {
-        return 0;
+        return nullptr;
     }
     FaultRequest request;
     request.kind = kind;
@@ -354,15 +364,26 @@ int FaultEngine::DriverError(const std::string &kind, const std::string &node, u
     int index = Select(request, stateChanged);
     if (index < 0)
     {
-        return 0;
+        return nullptr;
     }
     *note = Note(index);
-    return Rule(index).error;
+    return &Rule(index);
+}
+
+void FaultEngine::AlterRecord(const FaultRule &rule, void *record, size_t size)
+{
+    std::vector<uint8_t> bytes(static_cast<uint8_t *>(record), static_cast<uint8_t *>(record) + size);
+    for (const FaultOverride &o : rule.overrides)
+    {
+        Put(&bytes, o.offset, o.value, o.size);
+    }
+    std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t *>(record));
 }
 
 bool FaultEngine::Handle(Firmware &firmware, Adapter &adapter, const std::string &node,
                          const MpiRequest &request, MpiReply *reply, int *error, std::string *note)
 {
+    applied_ = nullptr;
     if (model_.faults.empty())
     {
         return firmware.Handle(adapter, request, reply);
@@ -374,10 +395,25 @@ bool FaultEngine::Handle(Firmware &firmware, Adapter &adapter, const std::string
         return firmware.Handle(adapter, request, reply) || changed;
     }
     const FaultRule &rule = Rule(index);
+    applied_ = &rule;
     *note = Note(index);
     if (rule.error)
     {
         *error = rule.error;
+        return changed;
+    }
+    if (rule.timeout)
+    {
+        // The firmware carries the request out; its answer never comes.
+        changed = firmware.Handle(adapter, request, reply) || changed;
+        *reply = MpiReply();
+        *error = ETIMEDOUT;
+        return changed;
+    }
+    if (rule.untouched)
+    {
+        // Nothing reaches the firmware and nothing comes back.
+        *reply = MpiReply();
         return changed;
     }
     if (ReplacesFirmware(rule))

@@ -48,9 +48,13 @@ public:
     // trace's " fault=N" when a rule applied.
     int OpenError(const std::string &node, bool *stateChanged, std::string *note);
 
-    // The errno an IOC_INFO or MAPPING request fails with, or 0.
-    int DriverError(const std::string &kind, const std::string &node, uint32_t adapter,
-                    const std::map<std::string, uint64_t> &fields, bool *stateChanged, std::string *note);
+    // The rule that applies to an IOC_INFO or MAPPING request, or null.
+    const FaultRule *DriverRule(const std::string &kind, const std::string &node, uint32_t adapter,
+                                const std::map<std::string, uint64_t> &fields, bool *stateChanged,
+                                std::string *note);
+
+    // Writes a rule's overrides of the driver's record over its bytes.
+    static void AlterRecord(const FaultRule &rule, void *record, size_t size);
 
     // Answers an MPI request: the firmware's answer, changed or replaced
     // by the rule that applies. Returns whether the state changed (by the
@@ -59,9 +63,13 @@ public:
     bool Handle(Firmware &firmware, Adapter &adapter, const std::string &node, const MpiRequest &request,
                 MpiReply *reply, int *error, std::string *note);
 
+    // The rule that applied to the last request Handle answered, or null.
+    const FaultRule *Applied() const { return applied_; }
+
 private:
     Model &model_;
     std::vector<uint64_t> processSeen_;  // counts of per-process rules
+    const FaultRule *applied_ = nullptr;
 };
 
 }  // namespace qevsim

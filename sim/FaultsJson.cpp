@@ -41,6 +41,7 @@ const FieldSpec kFieldSpecs[] = {
     {"size", 0xFFFFFFFF, 8},    {"volume", 0xFFFF, 4},      {"physDisk", 0xFF, 0},
     {"word", 0xFFFFFFFF, 8},    {"handle", 0xFFFF, 4},      {"opcode", 0xFF, 2},
     {"command", 0xFF, 2},       {"enclosure", 0xFFFF, 0},   {"slot", 0xFFFF, 0},
+    {"addressForm", 0xF, 0},
 };
 
 const FieldSpec *SpecOf(const std::string &name)
@@ -199,13 +200,40 @@ std::vector<uint8_t> Sense(const json &v, const std::string &path)
     return sense;
 }
 
-FaultOverride Override(const json &v, const std::string &path)
+const char *BufferName(FaultBuffer buffer)
+{
+    switch (buffer)
+    {
+    case FaultBuffer::Data:
+        return "data";
+    case FaultBuffer::Sense:
+        return "sense";
+    case FaultBuffer::Record:
+        return "record";
+    default:
+        return "reply";
+    }
+}
+
+bool Flag(const json &v, const std::string &path)
+{
+    if (!v.is_boolean() || !v.get<bool>())
+    {
+        throw RuleError(path + ": expected true");
+    }
+    return true;
+}
+
+// `mpi`: an MPI request's buffers (reply, data, sense); otherwise the
+// driver's record.
+FaultOverride Override(const json &v, const std::string &path, bool mpi)
 {
     if (!v.is_object())
     {
         throw RuleError(path + ": expected {\"buffer\", \"offset\", \"size\", \"value\"}");
     }
     FaultOverride o;
+    o.buffer = mpi ? FaultBuffer::Reply : FaultBuffer::Record;
     bool hasOffset = false, hasValue = false;
     for (auto it = v.begin(); it != v.end(); ++it)
     {
@@ -213,11 +241,16 @@ FaultOverride Override(const json &v, const std::string &path)
         if (it.key() == "buffer")
         {
             std::string b = Text(*it, p);
-            if (b != "reply" && b != "data")
+            if (mpi && b != "reply" && b != "data" && b != "sense")
             {
-                throw RuleError(p + ": expected \"reply\" or \"data\"");
+                throw RuleError(p + ": expected \"reply\", \"data\" or \"sense\"");
             }
-            o.inData = b == "data";
+            if (!mpi && b != "record")
+            {
+                throw RuleError(p + ": expected \"record\"");
+            }
+            o.buffer = b == "data" ? FaultBuffer::Data : b == "sense" ? FaultBuffer::Sense
+                     : b == "record" ? FaultBuffer::Record : FaultBuffer::Reply;
         }
         else if (it.key() == "offset")
         {
@@ -275,6 +308,7 @@ void ReadRule(const json &j, const std::string &path, FaultRule *rule)
     }
     bool scsi = r.kind == "SCSI_IO" || r.kind == "RAID_SCSI_IO";
     bool mpi = r.kind != "open" && r.kind != "IOC_INFO" && r.kind != "MAPPING";
+    bool driver = r.kind == "IOC_INFO" || r.kind == "MAPPING";
     bool hasError = false;
     bool replyEffect = false;
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -350,10 +384,21 @@ void ReadRule(const json &j, const std::string &path, FaultRule *rule)
             r.error = ErrnoValue(v, p);
             hasError = true;
         }
-        else if (!mpi && (key == "iocStatus" || key == "logInfo" || key == "scsiStatus" || key == "sense" ||
-                          key == "replyBytes" || key == "dataBytes" || key == "set"))
+        else if (!mpi && !driver && key != "errno")
         {
             throw RuleError(p + ": " + r.kind + " rules can only fail with an errno");
+        }
+        else if (key == "timeout" || key == "untouched")
+        {
+            (key == "timeout" ? r.timeout : r.untouched) = Flag(v, p);
+            if (hasError || r.timeout + r.untouched > 1)
+            {
+                throw RuleError(p + ": errno, timeout and untouched go alone");
+            }
+        }
+        else if (driver && key != "set")
+        {
+            throw RuleError(p + ": " + r.kind + " rules take errno, timeout, untouched or set");
         }
         else if (key == "iocStatus")
         {
@@ -390,6 +435,16 @@ void ReadRule(const json &j, const std::string &path, FaultRule *rule)
             r.dataBytes = static_cast<uint32_t>(Number(v, p, 16u << 20));
             r.hasDataBytes = replyEffect = true;
         }
+        else if (key == "senseBytes")
+        {
+            r.senseBytes = static_cast<uint32_t>(Number(v, p, 16u << 20));
+            r.hasSenseBytes = replyEffect = true;
+        }
+        else if (key == "written")
+        {
+            r.written = static_cast<uint32_t>(Number(v, p, 16u << 20));
+            r.hasWritten = replyEffect = true;
+        }
         else if (key == "set")
         {
             if (!v.is_array())
@@ -398,7 +453,7 @@ void ReadRule(const json &j, const std::string &path, FaultRule *rule)
             }
             for (size_t i = 0; i < v.size(); i++)
             {
-                r.overrides.push_back(Override(v[i], p + "[" + std::to_string(i) + "]"));
+                r.overrides.push_back(Override(v[i], p + "[" + std::to_string(i) + "]", mpi));
             }
             replyEffect = replyEffect || !r.overrides.empty();
         }
@@ -415,15 +470,26 @@ void ReadRule(const json &j, const std::string &path, FaultRule *rule)
     {
         throw RuleError(Field(path, "sense") + ": sense data goes with a scsiStatus");
     }
+    if ((r.timeout || r.untouched) && replyEffect)
+    {
+        throw RuleError(Field(path, r.timeout ? "timeout" : "untouched") +
+                        ": errno, timeout and untouched go alone");
+    }
+    if (hasError && (r.timeout || r.untouched))
+    {
+        throw RuleError(Field(path, "errno") + ": errno, timeout and untouched go alone");
+    }
     if (hasError && replyEffect)
     {
         throw RuleError(Field(path, "errno") + ": a failing ioctl carries no reply; give an errno or reply "
                                                "effects, not both");
     }
-    if (!hasError && !replyEffect)
+    if (!hasError && !replyEffect && !r.timeout && !r.untouched)
     {
         throw RuleError(path + ": a rule needs an effect (errno" +
-                        std::string(mpi ? ", iocStatus, scsiStatus, replyBytes, dataBytes or set" : "") + ")");
+                        std::string(mpi ? ", timeout, untouched, iocStatus, scsiStatus, replyBytes, dataBytes, "
+                                          "senseBytes, written or set"
+                                    : driver ? ", timeout, untouched or set" : "") + ")");
     }
     *rule = std::move(r);
 }
@@ -539,13 +605,29 @@ ojson FaultRuleToJson(const FaultRule &rule)
     {
         j["dataBytes"] = rule.dataBytes;
     }
+    if (rule.hasSenseBytes)
+    {
+        j["senseBytes"] = rule.senseBytes;
+    }
+    if (rule.hasWritten)
+    {
+        j["written"] = rule.written;
+    }
+    if (rule.timeout)
+    {
+        j["timeout"] = true;
+    }
+    if (rule.untouched)
+    {
+        j["untouched"] = true;
+    }
     if (!rule.overrides.empty())
     {
         ojson list = ojson::array();
         for (const FaultOverride &o : rule.overrides)
         {
             ojson e;
-            e["buffer"] = o.inData ? "data" : "reply";
+            e["buffer"] = BufferName(o.buffer);
             e["offset"] = o.offset;
             e["size"] = o.size;
             e["value"] = Hex(o.value, 2 * o.size);

@@ -26,6 +26,11 @@ unsigned long long JsonNumber(const nlohmann::json &v, const std::string &path)
     {
         throw Error(path + ": expected a number not below 0");
     }
+    else if (v.is_number_float() && v.get<double>() >= 18446744073709551616.0)
+    {
+        // A whole number too large for 64 bits reads as a floating one.
+        throw Error(path + ": value out of range");
+    }
     else if (v.is_string())
     {
         std::string text = v.get<std::string>();

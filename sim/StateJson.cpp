@@ -11,6 +11,7 @@
 #include "FaultsJson.h"
 #include "Identity.h"
 #include "JsonNumber.h"
+#include "JsonText.h"
 #include "Text.h"
 #include "qev_ioctl.h"
 
@@ -581,8 +582,10 @@ private:
         else if (v->is_number_unsigned())
         {
             // "disks": N puts N default disks into the first slots.
+            // Device handles are 16-bit: a larger count can never fit.
+            unsigned count = Obj::ToNum<uint16_t>(*v, path);
             expanded = json::array();
-            for (unsigned i = 0; i < v->get<unsigned>(); i++)
+            for (unsigned i = 0; i < count; i++)
             {
                 expanded.push_back(json::object());
             }
@@ -1466,22 +1469,9 @@ ojson ModelToJson(const Model &model)
 
 bool ModelFromText(const std::string &text, Model *model, std::string *error)
 {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded())
+    json doc;
+    if (!ParseJsonText(text, &doc, error))
     {
-        // Parse again with exceptions for the position of the fault.
-        try
-        {
-            json again = json::parse(text);
-        }
-        catch (const json::parse_error &e)
-        {
-            std::string what = e.what();
-            size_t colon = what.find("]");
-            *error = "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
-            return false;
-        }
-        *error = "not valid JSON";
         return false;
     }
     return ModelFromJson(doc, model, error);

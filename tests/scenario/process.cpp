@@ -115,7 +115,23 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
     if (pid == 0)
     {
         dup2(inFd, 0);
-        dup2(outFd, 1);
+        if (options.outputTo.empty())
+        {
+            dup2(outFd, 1);
+        }
+        else if (options.outputTo == "-")
+        {
+            close(1);
+        }
+        else
+        {
+            int fd = open(options.outputTo.c_str(), O_WRONLY);
+            if (fd < 0 || dup2(fd, 1) < 0)
+            {
+                _exit(126);
+            }
+            close(fd);
+        }
         dup2(errFd, 2);
         if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0)
         {

@@ -19,6 +19,9 @@ struct ProcessOptions
     std::map<std::string, std::string> setEnv;  // variables to set
     std::vector<std::string> unsetEnv;          // variables to remove
     std::string workDir;                        // working directory, empty for the current one
+    // Standard output: captured into `out` when empty, "-" for a program
+    // started with it closed, otherwise this file (such as /dev/full).
+    std::string outputTo;
 };
 
 // argv[0] is the program path. The environment is the test's own, less the

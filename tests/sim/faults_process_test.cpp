@@ -60,6 +60,80 @@ TEST(FaultProcess, IoctlFaultsReachTheProgram)
                                            "fail=ENOMEM fault=1");
 }
 
+// The rules that reach the driver's own answers and its failures: the
+// contents of IOC information and mapping answers, a class of page
+// addresses, a request that times out after the firmware took it, one
+// that succeeds and writes nothing, buffers written only in part.
+struct DriverRuleCase
+{
+    const char *name;
+    const char *rule;
+    std::vector<std::string> steps;   // client steps after "mpi"/"info"/"map" on the default node
+    const char *output;               // the client's line, from its start
+    const char *trace;                // the request's trace line, after "ioctl NODE "
+};
+
+class DriverRules : public testing::TestWithParam<DriverRuleCase>
+{
+};
+
+// A CONFIG header request for SAS device page 0 of handle 0x000a (form 2)
+// and a get-next read of it (form 0).
+const std::string kDeviceHeaderByHandle = "0000000400001200000000000000000000000000000000" "0f0a000020";
+const std::string kDeviceHeaderGetNext = "0000000400001200000000000000000000000000000000" "0fffff0000";
+
+TEST_P(DriverRules, ChangeWhatTheProgramGets)
+{
+    const DriverRuleCase &c = GetParam();
+    SimController sim = SimController::FromJson(std::string(kDefaultAdapter) + c.rule + "]}");
+    std::vector<std::string> steps = c.steps;
+    SimRunResult run = sim.Client(steps);
+    ASSERT_EQ(run.run.status, 0) << run.run.err;
+    std::vector<std::string> out = TraceLines(run.run.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().rfind(c.output, 0), 0u) << out.back();
+    std::vector<std::string> ioctls = TraceLines(run.trace, "ioctl ");
+    ASSERT_FALSE(ioctls.empty());
+    EXPECT_EQ(ioctls.back(), "ioctl " + kNode + " " + c.trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverRules,
+    testing::Values(
+        DriverRuleCase{"IocInfoContents",
+                       R"({"kind": "IOC_INFO", "set": [{"buffer": "record", "offset": 12, "size": 2, "value": "0x1234"}]})",
+                       {"info", kNode, "0"}, "info rc=0 ", "IOC_INFO adapter=0 ok fault=0"},
+        DriverRuleCase{"MappingContents",
+                       R"({"kind": "MAPPING", "set": [{"buffer": "record", "offset": 16, "size": 4, "value": 7}]})",
+                       {"map", kNode, "0", "0x000a"}, "map rc=0 handle=0x000a bus=0x00000007",
+                       "MAPPING adapter=0 handle=0x000a bus=0xffffffff target=0xffffffff -> handle=0x000a "
+                       "bus=0x00000007 target=0xffffffff ok fault=0"},
+        DriverRuleCase{"MappingTimesOut", R"({"kind": "MAPPING", "timeout": true})",
+                       {"map", kNode, "0", "0x000a"}, "map rc=-1 errno=ETIMEDOUT",
+                       "MAPPING adapter=0 handle=0x000a bus=0xffffffff target=0xffffffff fail=ETIMEDOUT fault=0"},
+        DriverRuleCase{"EveryReadByHandle", R"({"kind": "CONFIG", "addressForm": 2, "errno": "EIO"})",
+                       {"mpi", kNode, "0", kDeviceHeaderGetNext, "reply=24", "layout=32",
+                        "mpi", kNode, "0", kDeviceHeaderByHandle, "reply=24", "layout=32"},
+                       "mpi rc=-1 errno=EIO",
+                       "MPI32 adapter=0 function=CONFIG action=HEADER type=0x0f number=0 ext=0x12 "
+                       "address=0x2000000a fail=EIO fault=0"},
+        DriverRuleCase{"TimeoutAfterTheFirmware", R"({"kind": "CONFIG", "timeout": true})",
+                       {"mpi", kNode, "0", kDeviceHeaderByHandle, "reply=24", "layout=32"},
+                       "mpi rc=-1 errno=ETIMEDOUT",
+                       "MPI32 adapter=0 function=CONFIG action=HEADER type=0x0f number=0 ext=0x12 "
+                       "address=0x2000000a fail=ETIMEDOUT fault=0"},
+        DriverRuleCase{"SucceedsUntouched", R"({"kind": "CONFIG", "untouched": true})",
+                       {"mpi", kNode, "0", kDeviceHeaderByHandle, "reply=24", "layout=32"},
+                       "mpi rc=0 reply=000000000000000000000000000000000000000000000000",
+                       "MPI32 adapter=0 function=CONFIG action=HEADER type=0x0f number=0 ext=0x12 "
+                       "address=0x2000000a status=0x0000 loginfo=0x00000000 reply=0 out=0 in=0 sense=0 ok fault=0"},
+        DriverRuleCase{"PartlyWritten", R"({"kind": "CONFIG", "written": 4})",
+                       {"mpi", kNode, "0", kDeviceHeaderByHandle, "reply=24", "layout=32"},
+                       "mpi rc=0 reply=000006040000000000000000000000000000000000000000",
+                       "MPI32 adapter=0 function=CONFIG action=HEADER type=0x0f number=0 ext=0x12 "
+                       "address=0x2000000a status=0x0000 loginfo=0x00000000 reply=4 out=0 in=0 sense=0 ok fault=0"}),
+    [](const testing::TestParamInfo<DriverRuleCase> &info) { return std::string(info.param.name); });
+
 // A rule's window over runs: counted in the state it carries from one
 // process to the next; counted per process it starts anew in each.
 struct CountCase

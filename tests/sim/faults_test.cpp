@@ -383,6 +383,18 @@ const BadRule kBadRules[] = {
      "faults[0].set[0].value: does not fit in 1 bytes"},
     {R"({"kind": "CONFIG", "node": "/dev/null", "errno": 5})", "faults[0].node: \"/dev/null\" is not a control node"},
     {R"({"kind": "CONFIG", "errno": 5, "when": 1})", "faults[0].when: unknown field"},
+    {R"({"kind": "CONFIG", "timeout": false})", "faults[0].timeout: expected true"},
+    {R"({"kind": "CONFIG", "timeout": true, "errno": 5})", "faults[0].timeout: errno, timeout and untouched go alone"},
+    {R"({"kind": "CONFIG", "untouched": true, "replyBytes": 4})",
+     "faults[0].untouched: errno, timeout and untouched go alone"},
+    {R"({"kind": "CONFIG", "addressForm": 16, "errno": 5})", "faults[0].addressForm: value out of range"},
+    {R"({"kind": "SCSI_IO", "addressForm": 1, "errno": 5})", "faults[0].addressForm: SCSI_IO requests have no such field"},
+    {R"({"kind": "IOC_INFO", "replyBytes": 4})", "faults[0].replyBytes: IOC_INFO rules take errno, timeout, untouched or set"},
+    {R"({"kind": "MAPPING", "set": [{"buffer": "reply", "offset": 4, "value": 1}]})",
+     "faults[0].set[0].buffer: expected \"record\""},
+    {R"({"kind": "CONFIG", "set": [{"buffer": "record", "offset": 4, "value": 1}]})",
+     "faults[0].set[0].buffer: expected \"reply\", \"data\" or \"sense\""},
+    {R"({"kind": "open", "timeout": true})", "faults[0].timeout: open rules can only fail with an errno"},
 };
 
 void PrintTo(const BadRule &c, std::ostream *os)

@@ -189,6 +189,23 @@ TEST(SimProcess, ABrokenStateIsRefusedWithOneLine)
     EXPECT_EQ(err[0].rfind("qevsim: " + state_ + ": not valid JSON", 0), 0u) << err[0];
 }
 
+// A number of 400 digits is beyond what the JSON reader holds: the state is
+// refused like any other, and the program it is loaded into carries on
+// without the nodes instead of aborting.
+TEST(SimProcess, ANumberTooLargeForAnyFieldIsRefusedWithOneLine)
+{
+    SimController sim = SimController::FromStateText(
+        "{ \"clock\": " + std::string(400, '7') + ", \"adapters\": [ {} ] }\n");
+    const std::string line = "qevsim: " + sim.StatePath() + ": clock: value out of range\n";
+    ProcessResult viaTool = sim.Tool({"show"});
+    EXPECT_EQ(viaTool.status, 2);
+    EXPECT_EQ(viaTool.err, line);
+
+    ProcessResult keldru = RunProcess({KELDRU_BIN, "0", "DISPLAY"}, PreloadOnly(sim.StatePath()));
+    EXPECT_EQ(keldru.status, 1);
+    EXPECT_EQ(keldru.err, line);
+}
+
 TEST(SimProcess, WithoutAStateEverythingPassesThrough)
 {
     ProcessResult r = RunProcess({QEVSIM_CLIENT, "probe", kNode}, PreloadOnly(std::string()));

@@ -75,6 +75,13 @@ TEST(SimState, HandWrittenFaultsAreNamed)
         {R"({"adapters": [{"disks": 2, "hotSpares": [{"disk": "1:0", "number": 255}]}]})", "number reserved"},
         {R"({"clock": -1})", "clock: expected a number not below 0"},
         {R"({"adapters": [ })", "not valid JSON"},
+        // Numbers no field can hold, however they are written.
+        {R"({"adapters": [{"disks": 4294967296}]})", "adapters[0].disks: value out of range"},
+        {R"({"adapters": [{"disks": [{"blocks": 18446744073709551616}]}]})",
+         "adapters[0].disks[0].blocks: value out of range"},
+        {R"({"adapters": [{"disks": [{}, {"slot": 1e999}]}]})", "adapters[0].disks[1].slot: value out of range"},
+        {R"({"faults": [{"kind": "CONFIG", "pageType": 1e400}]})", "faults[0].pageType: value out of range"},
+        {"[1e999]", "[0]: value out of range"},
     };
     for (const Case &c : cases)
     {

@@ -49,6 +49,18 @@ void PalDebugPrint(U32 debugLevel, const CHAR *fmt, ...) PAL_PRINTF_FORMAT(2, 3)
 void PalPrintToFile(PAL_FILE *filePtr, const CHAR *fmt, ...) PAL_PRINTF_FORMAT(2, 3);
 void PalPrintToBuffer(CHAR *buffer, const CHAR *fmt, ...) PAL_PRINTF_FORMAT(2, 3);
 
+/*
+ * The console's life. PalConsoleOpen runs first: a standard stream the
+ * run was started without is held on /dev/null, opened so that it cannot
+ * be used (a write to standard output fails), so no control node or file
+ * the run opens can take its place and receive the report.
+ * PalConsoleClose runs last: it pushes what is still buffered to standard
+ * output and closes it, and returns FALSE when any of the report was lost
+ * (output closed, a full disk, /dev/full). It never writes anywhere.
+ */
+void PalConsoleOpen(void);
+BOOLEAN PalConsoleClose(void);
+
 /* Console input. */
 CHAR *PalGetInputString(CHAR *input, U32 sizeOfInput);
 CHAR PalGetAnyKey(void);

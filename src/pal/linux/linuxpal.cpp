@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "mytypes.h"
@@ -28,6 +29,39 @@ void PalPrintToConsole(const CHAR *fmt, ...)
     va_start(args, fmt);
     vprintf(fmt, args);
     va_end(args);
+}
+
+void PalConsoleOpen(void)
+{
+    /* Standard input is held write-only, output and error read-only. */
+    static const int heldModes[3] = { O_WRONLY, O_RDONLY, O_RDONLY };
+
+    for (int fd = 0; fd < 3; fd++)
+    {
+        if (fcntl(fd, F_GETFD) != -1)
+        {
+            continue;
+        }
+        /* The lowest free descriptor is this one. */
+        int held = open("/dev/null", heldModes[fd] | O_CLOEXEC);
+        if (held >= 0 && held != fd)
+        {
+            close(held);
+        }
+    }
+}
+
+BOOLEAN PalConsoleClose(void)
+{
+    BOOLEAN written = (ferror(stdout) == 0) ? TRUE : FALSE;
+
+    /* fclose pushes out the buffered text and reports a failed write or
+     * close; nothing is printed about it, standard error included. */
+    if (fclose(stdout) != 0)
+    {
+        written = FALSE;
+    }
+    return written;
 }
 
 void PalDebugPrint(U32 debugLevel, const CHAR *fmt, ...)

@@ -1,0 +1,311 @@
+#include "FuzzDriver.h"
+
+#include "QevLib2Transport.h"
+#include "SasEncl.h"
+#include "keldru.h"
+#include "mpi2.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const U32 kAdapterNumber = 0;
+
+const uint8_t *gData = nullptr;
+size_t gSize = 0;
+size_t gUsed = 0;
+
+char gNodePath[32];
+ino_t gNodeInode = 0;
+dev_t gNodeDevice = 0;
+FuzzAdapter gAdapter;
+
+size_t Take(void *Buffer, size_t Count)
+{
+    size_t n = gSize - gUsed < Count ? gSize - gUsed : Count;
+    if (Buffer != nullptr)
+    {
+        memcpy(Buffer, gData + gUsed, n);
+    }
+    gUsed += n;
+    return n;
+}
+
+bool TakeByte(uint8_t *Value)
+{
+    return Take(Value, 1) == 1;
+}
+
+/* Copies at most Capacity bytes of the next Count input bytes to Buffer;
+ * the rest of them are skipped. */
+void TakeInto(PU8 Buffer, U32 Capacity, size_t Offset, size_t Count)
+{
+    size_t fits = Offset < Capacity ? Capacity - Offset : 0;
+    size_t n = Count < fits ? Count : fits;
+    if (Buffer != nullptr && n != 0)
+    {
+        Take(Buffer + Offset, n);
+        Take(nullptr, Count - n);
+    }
+    else
+    {
+        Take(nullptr, Count);
+    }
+}
+
+bool IsFuzzNode(int Descriptor)
+{
+    struct stat status;
+    return gNodeInode != 0 && fstat(Descriptor, &status) == 0 && status.st_ino == gNodeInode &&
+           status.st_dev == gNodeDevice;
+}
+
+/* How a request is answered: the low two bits of its first byte. */
+enum Outcome
+{
+    kAnswer = 0,
+    kFail = 1,        /* the ioctl fails: EIO, or ETIMEDOUT with bit 2 */
+    kUntouched = 2,   /* the ioctl succeeds and writes nothing */
+};
+
+int Fail(int Error)
+{
+    errno = Error;
+    return -1;
+}
+
+int AnswerMpi(PTR_DRIVER_MPI_COMMAND Command)
+{
+    uint8_t control = 0;
+    if (!TakeByte(&control))
+    {
+        return Fail(EIO);
+    }
+    if ((control & 3) == kFail)
+    {
+        return Fail((control & 4) ? ETIMEDOUT : EIO);
+    }
+    if ((control & 3) == kUntouched)
+    {
+        return 0;
+    }
+    const PU8 message = (PU8)Command + DRIVER_MPI_COMMAND_MESSAGE_OFFSET;
+    const U32 messageLength = Command->SglOffsetWords * 4;
+    PU8 reply = (PU8)(uintptr_t)Command->ReplyMessageAddress;
+    const U32 replySize = Command->ReplyMessageSize;
+    if (reply != nullptr && replySize != 0)
+    {
+        /* A reply of the request's function, successful, whose first
+         * words echo the request (a configuration reply's action, its
+         * extended page fields and page header). */
+        memset(reply, 0, replySize);
+        const U32 echo[] = { 0, 3, 4, 5, 6, 20, 21, 22, 23 };
+        for (U32 offset : echo)
+        {
+            if (offset < replySize && offset < messageLength)
+            {
+                reply[offset] = message[offset];
+            }
+        }
+    }
+    /* Then the input: bytes over the reply from offset 4, the data in and
+     * the sense. */
+    uint8_t count = 0;
+    TakeByte(&count);
+    TakeInto(reply, replySize, 4, count);
+    uint8_t low = 0;
+    uint8_t high = 0;
+    TakeByte(&low);
+    TakeByte(&high);
+    TakeInto((PU8)(uintptr_t)Command->ReplyDataAddress, Command->ReplyDataSize, 0, (size_t)low | ((size_t)high << 8));
+    count = 0;
+    TakeByte(&count);
+    TakeInto((PU8)(uintptr_t)Command->SenseAddress, Command->SenseSize, 0, count);
+    return 0;
+}
+
+/* IOC information and the mapping query: the input's bytes over the
+ * record after its header. */
+int AnswerRecord(PU8 Record, U32 Size)
+{
+    uint8_t control = 0;
+    if (!TakeByte(&control))
+    {
+        return Fail(EIO);
+    }
+    if ((control & 3) == kFail)
+    {
+        return Fail((control & 4) ? ENXIO : EIO);
+    }
+    if ((control & 3) == kUntouched)
+    {
+        return 0;
+    }
+    uint8_t count = 0;
+    TakeByte(&count);
+    TakeInto(Record, Size, sizeof(DRIVER_IOCTL_HEADER), count);
+    return 0;
+}
+
+int Answer(U32 Code, PVOID Record)
+{
+    switch (Code)
+    {
+    case IOCTL_MPI_COMMAND:
+        return AnswerMpi((PTR_DRIVER_MPI_COMMAND)Record);
+    case IOCTL_IOC_INFO:
+        return AnswerRecord((PU8)Record, sizeof(DRIVER_IOC_INFO));
+    case IOCTL_BUS_TARGET_MAPPING:
+        return AnswerRecord((PU8)Record, sizeof(DRIVER_BUS_TARGET_MAPPING));
+    default:
+        return Fail(ENOTTY);
+    }
+}
+
+void MakeNode()
+{
+    if (gNodeInode != 0)
+    {
+        return;
+    }
+    snprintf(gNodePath, sizeof(gNodePath), "/tmp/keldru-fuzz-XXXXXX");
+    int descriptor = mkstemp(gNodePath);
+    if (descriptor < 0)
+    {
+        abort();
+    }
+    struct stat status;
+    fstat(descriptor, &status);
+    close(descriptor);
+    gNodeInode = status.st_ino;
+    gNodeDevice = status.st_dev;
+    atexit([] { unlink(gNodePath); });
+}
+
+QEVLIB2_HANDLE AddEntryHeader(PTR_LIBRARY_EXTENSION Ext, ENTRY_HEADER *Header, U32 Flags, U32 Bus, U32 Target)
+{
+    QevLib2CreateEntryHeaderWithLun1(Ext, Header, Flags, kAdapterNumber, Bus, Target, 0);
+    return Header->Handle;
+}
+
+}  // namespace
+
+/* The program's ioctl: requests on the fuzz node are answered from the
+ * input, every other one goes to the C library. */
+extern "C" int ioctl(int Descriptor, unsigned long Request, ...)
+{
+    va_list arguments;
+    va_start(arguments, Request);
+    void *argument = va_arg(arguments, void *);
+    va_end(arguments);
+
+    if (IsFuzzNode(Descriptor))
+    {
+        return Answer((U32)Request, argument);
+    }
+    typedef int (*IoctlFunction)(int, unsigned long, ...);
+    static IoctlFunction next = (IoctlFunction)dlsym(RTLD_NEXT, "ioctl");
+    return next(Descriptor, Request, argument);
+}
+
+void FuzzTake(void *Buffer, size_t Count)
+{
+    memset(Buffer, 0, Count);
+    Take(Buffer, Count);
+}
+
+uint8_t FuzzTakeByte(void)
+{
+    uint8_t value = 0;
+    TakeByte(&value);
+    return value;
+}
+
+FuzzAdapter *FuzzBegin(const uint8_t *Data, size_t Size)
+{
+    gData = Data;
+    gSize = Size;
+    gUsed = 0;
+    MakeNode();
+    static bool quiet = false;
+    if (!quiet)
+    {
+        /* What the commands print is of no interest here. */
+        quiet = freopen("/dev/null", "w", stdout) != nullptr;
+    }
+    if (gPtrLibraryExtension == NULL && QevLib2Init() != ZAM_STATUS_SUCCESS)
+    {
+        abort();
+    }
+    PTR_LIBRARY_EXTENSION ext = gPtrLibraryExtension;
+    memset(&gAdapter, 0, sizeof(gAdapter));
+
+    PTR_ADAPTER_ENTRY adapter = NULL;
+    if (QevLib2DeviceListAddAdapterEntry(ext, &adapter) != ZAM_STATUS_SUCCESS)
+    {
+        abort();
+    }
+    gAdapter.Adapter = AddEntryHeader(ext, &adapter->Header, QEVLIB2_ENTRY_FLAGS_ADAPTER, 0, 0);
+    memcpy(adapter->ControlNodePath, gNodePath, strlen(gNodePath) + 1);
+    adapter->PciDeviceId = 0x0301;
+    adapter->UsesMpi25 = TRUE;
+    adapter->IsRaidFirmware = TRUE;
+    adapter->IocFacts.ProductID = MPI2_FW_HEADER_PID_TYPE_SAS | 0x0003;
+    adapter->IocFacts.MaxTargets = 256;
+    adapter->AdapterInfo.Handle = gAdapter.Adapter;
+    adapter->AdapterInfo.DriverAdapterInfo.PciDeviceId = 0x0301;
+    adapter->AdapterInfoValid = TRUE;
+
+    PTR_DEVICE_ENTRY device = NULL;
+    QevLib2DeviceListAddDeviceEntry(ext, &device, &gAdapter.Adapter);
+    gAdapter.Device = AddEntryHeader(ext, &device->Header, QEVLIB2_ENTRY_FLAGS_DEVICE, 0, 0);
+    device->DeviceInfo.Handle = gAdapter.Device;
+    device->DeviceInfo.DriverDeviceInfo.InternalDevHandle = 0x0011;
+    device->DeviceType = QevLib2DeviceTypeDisk;
+
+    PTR_RAID_VOLUME_ENTRY volume = NULL;
+    QevLib2DeviceListAddRaidVolume(ext, &volume, &gAdapter.Adapter);
+    gAdapter.Volume = AddEntryHeader(ext, &volume->Header, QEVLIB2_ENTRY_FLAGS_RAID_VOLUME, 1, 0);
+    volume->VolDevHandle = 0x0143;
+
+    PTR_RAID_PHYS_DISK_ENTRY member = NULL;
+    QevLib2DeviceListAddRaidPhysDisk(ext, &member, &gAdapter.Volume);
+    gAdapter.Member = AddEntryHeader(ext, &member->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, 1, 1);
+    member->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = 0x0012;
+    member->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = 7;
+
+    PTR_RAID_PHYS_DISK_ENTRY spare = NULL;
+    QevLib2DeviceListAddRaidHotSpare(ext, &spare, &gAdapter.Adapter);
+    gAdapter.HotSpare = AddEntryHeader(ext, &spare->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, 1, 2);
+    spare->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = 0x0013;
+    spare->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = 9;
+
+    CONTROLLER_INFO *controller = &gAdapter.Controller;
+    controller->CtlrFamily = CONTROLLER_FAMILY_SAS;
+    controller->Raid_Support = TRUE;
+    controller->QevLibAdapterInfo = adapter->AdapterInfo;
+    controller->IocFacts = adapter->IocFacts;
+    return &gAdapter;
+}
+
+void FuzzEnd(void)
+{
+    PTR_LIBRARY_EXTENSION ext = gPtrLibraryExtension;
+    while (ext != NULL && ext->PtrAdapterList != NULL)
+    {
+        QEVLIB2_HANDLE handle = ext->PtrAdapterList->Header.Handle;
+        CleanAdapterDeviceLists(ext, &handle);
+        QevLib2RemoveAdapterEntry(ext, handle);
+    }
+    FreeGlobalDeviceLists();
+    gData = nullptr;
+    gSize = 0;
+    gUsed = 0;
+}
