@@ -202,6 +202,14 @@ bool Failed(const std::string &line)
         return false;
     }
     unsigned status = std::stoul(line.substr(s + 10, 4), nullptr, 16) & 0x7FFF;
+    // A configuration page answered "invalid page", or "invalid function"
+    // (the firmware has no such page), is an answer: the library takes it
+    // as the end of a walk or a page that is not there, never as a
+    // failed read.
+    if (line.find(" function=CONFIG ") != std::string::npos && (status == 0x0022 || status == 0x0001))
+    {
+        return false;
+    }
     return status != 0 && status != 0x0044 && status != 0x0045;
 }
 
