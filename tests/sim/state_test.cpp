@@ -74,6 +74,35 @@ TEST(SimState, HandWrittenFaultsAreNamed)
         {R"({"adapters": [{"pci": {"deviceId": "ten"}}]})", "\"ten\" is not a number"},
         {R"({"adapters": [{"disks": 2, "hotSpares": [{"disk": "1:0", "number": 255}]}]})", "number reserved"},
         {R"({"clock": -1})", "clock: expected a number not below 0"},
+        {R"({"adapters": [{"disks": [{"inquiry": {"length": 2000}}]}]})", "disks[0].inquiry.length: at most 1024"},
+        {R"({"adapters": [{"disks": [{"inquiry": {"lenght": 20}}]}]})", "disks[0].inquiry.lenght: unknown field"},
+        {R"({"adapters": [{"disks": [{"inquiry": {"length": 40, "bytes": {"38": "aabbcc"}}}]}]})",
+         "disks[0].inquiry.bytes.38: beyond the 40 bytes of the answer"},
+        {R"({"adapters": [{"disks": [{"inquiry": {"data": "0g"}}]}]})",
+         "disks[0].inquiry.data: expected bytes as hexadecimal digits"},
+        {R"({"adapters": [{"disks": [{"vpdPages": [0, 128, "0x80"]}]}]})", "vpdPages[2]: page 0x80 listed twice"},
+        {R"({"adapters": [{"disks": [{"vpdPages": [256]}]}]})", "vpdPages[0]: value out of range"},
+        {R"({"adapters": [{"disks": [{"designators": [{"type": 3}]}]}]})",
+         "designators[0]: needs a value or a text, not both"},
+        {R"({"adapters": [{"disks": [{"designators": [{"association": 4, "value": "00"}]}]}]})",
+         "designators[0].association: value out of range"},
+        {R"({"adapters": [{"disks": [{"designators": [{"codeSet": "ebcdic", "value": "00"}]}]}]})",
+         "designators[0].codeSet: unknown value \"ebcdic\""},
+        {R"({"adapters": [{"disks": [{"raidInquiry": {"vendor": "NINECHARS"}}]}]})",
+         "disks[0].raidInquiry.vendor: at most 8 characters"},
+        {R"({"adapters": [{"disks": [{"mapping": "somewhere"}]}]})", "disks[0].mapping: expected \"unknown\""},
+        {R"({"adapters": [{"disks": [{"mapping": {"bus": 1}}]}]})", "disks[0].mapping: needs a bus and a target"},
+        {R"({"adapters": [{"disks": [{"compatibility": {"state": "maybe"}}]}]})",
+         "disks[0].compatibility.state: unknown value \"maybe\""},
+        {R"({"adapters": [{"disks": [{"bothPaths": 1}]}]})", "disks[0].bothPaths: expected true or false"},
+        {R"({"adapters": [{"disks": [{"pathOf": "1:5"}]}]})", "disks[0].pathOf: no such disk before this one"},
+        {R"({"adapters": [{"disks": [{}, {"pathOf": "1:0"}]}]})", "disks[1].pathOf: no other path to enclosure 1"},
+        {R"({"adapters": [{"enclosures": [{"pathOf": 2}, {}]}]})", "enclosures[0].pathOf: no enclosure with handle 2"},
+        {R"({"adapters": [{"expanders": [{"enclosure": 4}]}]})", "expanders[0].enclosure: no enclosure with handle 4"},
+        {R"({"adapters": [{"disks": [{"handle": 10}], "expanders": [{"handle": 10}]}]})", "device handle 10 is reserved or given twice"},
+        {R"({"adapters": [{"disks": 2, "volumes": [{"activeConfig": false, "members": ["1:0", "1:1"]}]}]})",
+         "volumes[0].activeConfig: only an inactive volume"},
+        {R"({"adapters": [{"driver": {"devicesAttached": -1}}]})", "driver.devicesAttached"},
         {R"({"adapters": [ })", "not valid JSON"},
     };
     for (const Case &c : cases)
@@ -114,6 +143,53 @@ TEST(SimState, WrittenStateReadsBackTheSame)
     const qevsim::PhysDisk *offline = a.PhysDiskOfDevice(a.FindDiskAt(7, 3)->handle);
     EXPECT_EQ(offline->state, MPI2_RAID_PD_STATE_OFFLINE);
     EXPECT_EQ(offline->offlineReason, MPI2_PHYSDISK0_OFFLINE_REQUESTED);
+}
+
+// Every stated device answer reads back as written, and a state without
+// them writes none of them.
+TEST(SimState, StatedAnswersReadBackTheSame)
+{
+    qevsim::Model m = ModelOf(R"({"adapters": [ {
+        "driver": { "devicesAttached": 3 },
+        "enclosures": [ { "slots": 4, "processorInquiry": { "bytes": { "8": "59" } }, "processorMapping": "unknown",
+                          "processorVpdPages": [ 0 ] },
+                        { "pathOf": 1 } ],
+        "disks": [ { "inquiry": { "data": "0000", "length": 8, "bytes": { "6": "ff" } }, "vpdPages": [ "0x83" ],
+                     "designators": [ { "protocol": 6, "association": 1, "value": "0102" },
+                                      { "codeSet": 2, "text": "A B" }, { "protocol": 3, "piv": false, "value": "" } ],
+                     "raidInquiry": { "vendor": "OLD" }, "bothPaths": true, "mapping": { "bus": 1, "target": 2 },
+                     "compatibility": { "generic": 5, "state": 1 } },
+                   { "enclosure": 2, "pathOf": "1:0", "mapping": "none" }, { "slot": 2 }, { "slot": 3 } ],
+        "expanders": [ { "enclosure": 2 } ],
+        "volumes": [ { "inactiveStatus": 1, "activeConfig": false, "mapping": "unknown", "members": [ "1:2", "1:3" ] } ]
+    } ]})");
+    std::string once = qevsim::ModelToText(m);
+    qevsim::Model again;
+    std::string error;
+    ASSERT_TRUE(qevsim::ModelFromText(once, &again, &error)) << error;
+    EXPECT_EQ(qevsim::ModelToText(again), once);
+
+    const qevsim::Adapter &a = again.adapters[0];
+    const qevsim::Disk &drive = *a.FindDiskAt(1, 0);
+    const qevsim::Disk &path = *a.FindDiskAt(2, 0);
+    EXPECT_EQ(path.deviceId, drive.deviceId) << "one drive";
+    EXPECT_EQ(path.serial, drive.serial);
+    EXPECT_NE(path.sasAddress, drive.sasAddress) << "its other port";
+    EXPECT_NE(path.handle, drive.handle);
+    EXPECT_EQ(path.scsi.designators.size(), 3u) << "the drive's stated answers";
+    EXPECT_EQ(path.mapping.kind, qevsim::MappingAnswer::None) << "its own over the drive's";
+    EXPECT_EQ(a.enclosures[1].logicalId, a.enclosures[0].logicalId);
+    EXPECT_EQ(a.enclosures[1].numSlots, 4);
+    EXPECT_NE(a.enclosures[1].processorSasAddress, a.enclosures[0].processorSasAddress);
+    EXPECT_EQ(a.expanders.size(), 1u);
+    EXPECT_FALSE(a.volumes[0].activeConfig);
+
+    std::string plain = qevsim::ModelToText(ModelOf(R"({"adapters": [{"disks": 2}]})"));
+    for (const char *field : {"inquiry", "vpdPages", "designators", "raidInquiry", "bothPaths", "mapping",
+                              "compatibility", "expanders", "activeConfig", "devicesAttached", "pathOf"})
+    {
+        EXPECT_EQ(plain.find(field), std::string::npos) << field << " written without being stated";
+    }
 }
 
 TEST(SimState, SizesFollowTheLibrarysCoercion)
