@@ -3,6 +3,7 @@
 // back to the same state.
 #include "SimSupport.h"
 
+#include "Session.h"
 #include "StateFile.h"
 
 #include <dirent.h>
@@ -201,6 +202,38 @@ TEST(SimState, SizesFollowTheLibrarysCoercion)
     qevsim::Model m = ModelOf(R"({"adapters": [{"disks": [{"blocks": 1953525168}, {"blocks": 1953525168}],
                                                 "volumes": [{"members": ["1:0", "1:1"]}]}]})");
     EXPECT_EQ(m.adapters[0].volumes[0].maxLba, 1951171874u);
+}
+
+// A state read before the lock serves the session unless the file has been
+// written since: then the session reads what was written.
+TEST(SimState, StateReadEarlierServesUnlessWrittenSince)
+{
+    char dir[] = "/tmp/qevsim-stamp-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string path = std::string(dir) + "/state.json";
+    std::string error;
+    ASSERT_TRUE(qevsim::SaveState(path, ModelOf(R"({"nodes": ["/dev/qev3ctl"]})"), &error)) << error;
+
+    for (bool written : {false, true})
+    {
+        qevsim::Model read;
+        qevsim::StateStamp stamp;
+        ASSERT_TRUE(qevsim::LoadState(path, &read, &error, &stamp)) << error;
+        // What the session would serve without parsing again, told apart
+        // from the file by a node the file lacks.
+        read.nodes.push_back("/dev/kuvractl");
+        if (written)
+        {
+            ASSERT_TRUE(qevsim::SaveState(path, ModelOf(R"({"nodes": ["/dev/qev2ctl"]})"), &error)) << error;
+        }
+        std::unique_ptr<qevsim::Session> session = qevsim::Session::Start(path, "", &error, &read, &stamp);
+        ASSERT_TRUE(session) << error;
+        EXPECT_EQ(session->HasNode("/dev/kuvractl"), !written);
+        EXPECT_EQ(session->HasNode("/dev/qev2ctl"), written);
+    }
+    unlink(path.c_str());
+    unlink((path + ".lock").c_str());
+    rmdir(dir);
 }
 
 TEST(SimState, SavedStateIsReplacedWhole)
