@@ -196,11 +196,15 @@ TEST(SimProcess, ExecChecksTheStateBeforeTheCommandRuns)
 {
     SimController broken =
         SimController::FromStateText("{ \"adapters\": [ { \"disks\": [ { \"slot\": \"x\" } ] } ] }\n");
-    ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", broken.StatePath(), "--", "/bin/echo", "ran"});
-    EXPECT_EQ(r.status, 2);
+    ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", broken.StatePath(), "--", QEVSIM_CLIENT, "exit", "0"});
     EXPECT_EQ(r.out, "") << "the command never ran";
+    EXPECT_EQ(r.status, 2) << "not the command's own status";
     EXPECT_EQ(r.err, "qevsim: " + broken.StatePath() + ": adapters[0].disks[0].slot: \"x\" is not a number\n");
 
+    if (sizeof(void *) != 8)
+    {
+        return;  // the system's env is a 64-bit program, which a 32-bit build cannot preload
+    }
     SimController good = SimController::FromPreset("empty");
     ProcessResult env = RunProcess({QEVSIM_BIN, "exec", "--state", good.StatePath(), "--", "/usr/bin/env"});
     ASSERT_EQ(env.status, 0) << env.err;
