@@ -5,12 +5,13 @@ makes, and for each command its standard output, standard error, exit
 status, request trace and the state it leaves; the new tree's runs are
 repeated without a trace, which must answer alike.
 
-    bench/compare.py OLD_TREE NEW_TREE
+    bench/compare.py OLD_TREE NEW_TREE [TOPOLOGY...]
 
 A tree is a build directory (keldru, qevsim, libqevsim.so and the
 presets below share/qevsim/presets), for example a copy of build/ taken
-before a change. Exits 1 and names every difference, 0 when the two
-trees answer alike.
+before a change. Topology files given after the trees are compared too
+(for example tests/data/topologies/*.json). Exits 1 and names every
+difference, 0 when the two trees answer alike.
 """
 import os
 import subprocess
@@ -90,9 +91,9 @@ def first_difference(a, b):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    old, new = (os.path.abspath(t) for t in sys.argv[1:])
+    old, new = (os.path.abspath(t) for t in sys.argv[1:3])
     failures = 0
     compared = 0
     with tempfile.TemporaryDirectory() as work:
@@ -103,6 +104,7 @@ def main():
                 import json
                 json.dump(topology.topology(disks, raid), f)
             sources.append(("topology", path))
+        sources += [("topology", os.path.abspath(path)) for path in sys.argv[3:]]
         for source in sources:
             name = source[1] if source[0] == "preset" else os.path.basename(source[1])
             # Traced, and again untraced: the trace must not change an answer.

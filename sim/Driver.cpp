@@ -50,10 +50,44 @@ void Pause(const Model &model, const std::string &kind)
 // The operating-system address of a device handle, as the driver knows it.
 // Members, hot spares and volumes the system does not see are answered with
 // the "unknown" marker: the firmware knows them, the operating system does not.
+// The answer a topology states for a device: kDerive when it states none,
+// else whether there is an address (false: ENXIO), filled in.
+constexpr int kDerive = -1;
+int StatedAddress(const MappingAnswer &answer, uint32_t *bus, uint32_t *target)
+{
+    switch (answer.kind)
+    {
+    case MappingAnswer::Address:
+        *bus = answer.bus;
+        *target = answer.target;
+        return 1;
+    case MappingAnswer::Unknown:
+        *bus = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        *target = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        return 1;
+    case MappingAnswer::None:
+        return 0;
+    case MappingAnswer::Derived:
+        break;
+    }
+    return kDerive;
+}
+
+// The stated answer, if any, names this address.
+bool StatedAt(const MappingAnswer &answer, uint32_t bus, uint32_t target)
+{
+    return answer.kind == MappingAnswer::Address && answer.bus == bus && answer.target == target;
+}
+
 bool AddressOf(const Adapter &adapter, uint16_t handle, uint32_t *bus, uint32_t *target)
 {
     if (const Disk *disk = adapter.FindDisk(handle))
     {
+        int stated = StatedAddress(disk->mapping, bus, target);
+        if (stated != kDerive)
+        {
+            return stated == 1;
+        }
         bool exposed = adapter.IsExposed(*disk);
         *bus = exposed ? BusOf(disk->target) : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
         *target = exposed ? TargetOf(disk->target) : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
@@ -61,15 +95,32 @@ bool AddressOf(const Adapter &adapter, uint16_t handle, uint32_t *bus, uint32_t 
     }
     if (const Enclosure *enc = adapter.FindProcessor(handle))
     {
+        int stated = StatedAddress(enc->processorMapping, bus, target);
+        if (stated != kDerive)
+        {
+            return stated == 1;
+        }
         *bus = BusOf(enc->processorTarget);
         *target = TargetOf(enc->processorTarget);
         return true;
     }
     if (const Volume *volume = adapter.FindVolume(handle))
     {
+        int stated = StatedAddress(volume->mapping, bus, target);
+        if (stated != kDerive)
+        {
+            return stated == 1;
+        }
         bool exposed = Adapter::IsVolumeExposed(*volume);
         *bus = exposed ? BusOf(volume->target) : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
         *target = exposed ? TargetOf(volume->target) : DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        return true;
+    }
+    if (adapter.FindExpander(handle))
+    {
+        // An expander is no SCSI device: the operating system has no address for it.
+        *bus = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+        *target = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
         return true;
     }
     return false;
@@ -77,14 +128,9 @@ bool AddressOf(const Adapter &adapter, uint16_t handle, uint32_t *bus, uint32_t 
 
 bool HandleAt(const Adapter &adapter, uint32_t bus, uint32_t target, uint16_t *handle)
 {
-    if (bus > 0xFF || target > 0xFF)
-    {
-        return false;
-    }
-    uint32_t address = bus << 8 | target;
     for (const Disk &disk : adapter.disks)
     {
-        if (disk.target == address && adapter.IsExposed(disk))
+        if (StatedAt(disk.mapping, bus, target))
         {
             *handle = disk.handle;
             return true;
@@ -92,7 +138,7 @@ bool HandleAt(const Adapter &adapter, uint32_t bus, uint32_t target, uint16_t *h
     }
     for (const Enclosure &enc : adapter.enclosures)
     {
-        if (enc.processor && enc.processorTarget == address)
+        if (enc.processor && StatedAt(enc.processorMapping, bus, target))
         {
             *handle = enc.processorHandle;
             return true;
@@ -100,7 +146,37 @@ bool HandleAt(const Adapter &adapter, uint32_t bus, uint32_t target, uint16_t *h
     }
     for (const Volume &volume : adapter.volumes)
     {
-        if (volume.target == address && Adapter::IsVolumeExposed(volume))
+        if (StatedAt(volume.mapping, bus, target))
+        {
+            *handle = volume.handle;
+            return true;
+        }
+    }
+    if (bus > 0xFF || target > 0xFF)
+    {
+        return false;
+    }
+    uint32_t address = bus << 8 | target;
+    for (const Disk &disk : adapter.disks)
+    {
+        if (disk.target == address && adapter.IsExposed(disk) && disk.mapping.kind == MappingAnswer::Derived)
+        {
+            *handle = disk.handle;
+            return true;
+        }
+    }
+    for (const Enclosure &enc : adapter.enclosures)
+    {
+        if (enc.processor && enc.processorTarget == address && enc.processorMapping.kind == MappingAnswer::Derived)
+        {
+            *handle = enc.processorHandle;
+            return true;
+        }
+    }
+    for (const Volume &volume : adapter.volumes)
+    {
+        if (volume.target == address && Adapter::IsVolumeExposed(volume) &&
+            volume.mapping.kind == MappingAnswer::Derived)
         {
             *handle = volume.handle;
             return true;
@@ -264,7 +340,7 @@ int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memo
     out.PciDeviceHwRev = adapter->pciRevision;
     out.PciSubsystemDeviceId = adapter->subsystemDeviceId;
     out.PciSubsystemVendorId = adapter->subsystemVendorId;
-    out.NumDevicesAttached = static_cast<U32>(
+    out.NumDevicesAttached = adapter->devicesAttachedGiven ? adapter->devicesAttached : static_cast<U32>(
         std::count_if(adapter->disks.begin(), adapter->disks.end(),
                       [&](const Disk &d) { return adapter->IsExposed(d); }) +
         std::count_if(adapter->volumes.begin(), adapter->volumes.end(), Adapter::IsVolumeExposed) +

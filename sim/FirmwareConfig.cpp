@@ -524,10 +524,18 @@ private:
         p.DevHandle = pd->devHandle;
         p.PhysDiskNum = pd->number;
         p.PhysDiskSettings.HotSparePool = pd->hotSparePool;
-        PutText(p.InquiryData.VendorID, sizeof p.InquiryData.VendorID, disk->vendor);
-        PutText(p.InquiryData.ProductID, sizeof p.InquiryData.ProductID, disk->product);
-        PutText(p.InquiryData.ProductRevLevel, sizeof p.InquiryData.ProductRevLevel, disk->revision);
-        PutText(p.InquiryData.SerialNum, sizeof p.InquiryData.SerialNum, disk->serial);
+        if (disk->raidInquiryGiven)
+        {
+            static_assert(sizeof p.InquiryData == sizeof disk->raidInquiry, "RAID page inquiry data");
+            memcpy(&p.InquiryData, disk->raidInquiry.data(), sizeof p.InquiryData);
+        }
+        else
+        {
+            PutText(p.InquiryData.VendorID, sizeof p.InquiryData.VendorID, disk->vendor);
+            PutText(p.InquiryData.ProductID, sizeof p.InquiryData.ProductID, disk->product);
+            PutText(p.InquiryData.ProductRevLevel, sizeof p.InquiryData.ProductRevLevel, disk->revision);
+            PutText(p.InquiryData.SerialNum, sizeof p.InquiryData.SerialNum, disk->serial);
+        }
         p.PhysDiskState = pd->state;
         p.OfflineReason = pd->offlineReason;
         p.IncompatibleReason = pd->incompatibleReason;
@@ -599,6 +607,10 @@ private:
         {
             h.push_back(d.handle);
         }
+        for (const Expander &x : a_.expanders)
+        {
+            h.push_back(x.handle);
+        }
         return h;
     }
 
@@ -639,6 +651,14 @@ private:
             p.EnclosureHandle = e->handle;
             p.SASAddress = ToU64(e->processorSasAddress);
             p.DeviceInfo = MPI2_SAS_DEVICE_INFO_END_DEVICE | MPI2_SAS_DEVICE_INFO_SSP_TARGET | MPI2_SAS_DEVICE_INFO_SEP;
+        }
+        else if (const Expander *x = a_.FindExpander(handle))
+        {
+            p.EnclosureHandle = x->enclosure;
+            p.SASAddress = ToU64(x->sasAddress);
+            p.PhyNum = x->phy;
+            p.PhysicalPort = x->port;
+            p.DeviceInfo = MPI2_SAS_DEVICE_INFO_EXPANDER | MPI2_SAS_DEVICE_INFO_SMP_TARGET;
         }
         return Extended(p, kVersionSasDevice0, 0, MPI2_CONFIG_EXTPAGETYPE_SAS_DEVICE);
     }
@@ -710,6 +730,10 @@ private:
         for (uint16_t handle : handles)
         {
             const Volume *v = a_.FindVolume(handle);
+            if (!v->activeConfig)
+            {
+                continue;
+            }
             auto e = Zeroed<MPI2_RAIDCONFIG0_CONFIG_ELEMENT>();
             e.ElementFlags = MPI2_RAIDCONFIG0_EFLAGS_VOLUME_ELEMENT;
             e.VolDevHandle = v->handle;
@@ -739,6 +763,11 @@ private:
                 elements.push_back(e);
                 p.NumHotSpares++;
             }
+        }
+        if (elements.empty())
+        {
+            // Only volumes outside the active configuration: there is none.
+            return Missing();
         }
         p.NumElements = static_cast<U8>(elements.size());
         std::vector<uint8_t> bytes(MPI2_RAIDCONFIG0_PAGE_LENGTH(elements.size()), 0);

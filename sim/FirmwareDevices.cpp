@@ -54,6 +54,7 @@ struct ScsiTarget
     uint16_t rotationRate = 0;
     uint8_t formFactor = 0;
     bool protection = false;
+    const ScsiFacts *facts = nullptr;  // answers the topology states exactly
 };
 
 ScsiTarget DiskTarget(const Disk &d)
@@ -75,6 +76,7 @@ ScsiTarget DiskTarget(const Disk &d)
     t.rotationRate = d.rotationRate;
     t.formFactor = d.formFactor;
     t.protection = d.piEnabled;
+    t.facts = &d.scsi;
     return t;
 }
 
@@ -90,6 +92,7 @@ ScsiTarget ProcessorTarget(const Enclosure &e)
     t.serial = serial;
     t.naa = e.logicalId;
     t.port = e.processorSasAddress;
+    t.facts = &e.processorScsi;
     return t;
 }
 
@@ -175,6 +178,38 @@ std::vector<uint8_t> Inquiry(const ScsiTarget &t)
         PutText(&b, 74, 8, t.fru);
         PutText(&b, 114, 12, t.fru);
     }
+    if (const ScsiFacts *f = t.facts)
+    {
+        if (f->inquiryData)
+        {
+            b = f->inquiry;
+        }
+        if (f->inquiryLength >= 0)
+        {
+            b.resize(static_cast<size_t>(f->inquiryLength), 0);
+        }
+        for (const auto &at : f->inquiryBytes)
+        {
+            for (size_t i = 0; i < at.second.size() && at.first + i < b.size(); i++)
+            {
+                b[at.first + i] = at.second[i];
+            }
+        }
+    }
+    return b;
+}
+
+std::vector<uint8_t> Designators(const std::vector<Designator> &list)
+{
+    std::vector<uint8_t> b;
+    for (const Designator &d : list)
+    {
+        b.push_back(static_cast<uint8_t>((d.protocol & 0x0F) << 4 | (d.codeSet & 0x0F)));
+        b.push_back(static_cast<uint8_t>((d.piv ? 0x80 : 0) | (d.association & 0x03) << 4 | (d.type & 0x0F)));
+        b.push_back(0);
+        b.push_back(static_cast<uint8_t>(d.value.size()));
+        b.insert(b.end(), d.value.begin(), d.value.end());
+    }
     return b;
 }
 
@@ -184,6 +219,26 @@ std::vector<uint8_t> Vpd(const ScsiTarget &t, uint8_t page, bool *known)
     std::vector<uint8_t> b(4, 0);
     b[0] = t.peripheralType & 0x1F;
     b[1] = page;
+    const ScsiFacts *f = t.facts;
+    if (f && f->vpdPagesGiven && page != kVpdSupportedPages &&
+        std::find(f->vpdPages.begin(), f->vpdPages.end(), page) == f->vpdPages.end())
+    {
+        *known = false;
+        return {};
+    }
+    if (f && f->vpdPagesGiven && page == kVpdSupportedPages)
+    {
+        b.insert(b.end(), f->vpdPages.begin(), f->vpdPages.end());
+        PutBig(&b, 2, b.size() - 4, 2);
+        return b;
+    }
+    if (f && f->designatorsGiven && page == kVpdDeviceId)
+    {
+        std::vector<uint8_t> d = Designators(f->designators);
+        b.insert(b.end(), d.begin(), d.end());
+        PutBig(&b, 2, b.size() - 4, 2);
+        return b;
+    }
     switch (page)
     {
     case kVpdSupportedPages:
@@ -217,6 +272,10 @@ std::vector<uint8_t> Vpd(const ScsiTarget &t, uint8_t page, bool *known)
     case kVpdCharacteristics:
         if (!t.characteristics)
         {
+            if (f && f->vpdPagesGiven)
+            {
+                break;
+            }
             *known = false;
             return {};
         }
@@ -225,6 +284,10 @@ std::vector<uint8_t> Vpd(const ScsiTarget &t, uint8_t page, bool *known)
         b[7] = t.formFactor & 0x0F;
         break;
     default:
+        if (f && f->vpdPagesGiven)
+        {
+            break;  // a page the device lists and the model has no content for: empty
+        }
         *known = false;
         return {};
     }
@@ -322,8 +385,8 @@ bool HandleScsiIo(Model &, Adapter &adapter, const MpiRequest &request, MpiReply
     if (const Disk *d = adapter.FindDisk(io.DevHandle))
     {
         // Members and hot spares are the firmware's: the host reaches them
-        // only through RAID passthrough.
-        if (adapter.IsExposed(*d))
+        // only through RAID passthrough, unless the device answers on both.
+        if (adapter.IsExposed(*d) || d->bothPaths)
         {
             target = DiskTarget(*d);
             found = true;
@@ -358,8 +421,14 @@ bool HandleRaidPassthrough(Model &, Adapter &adapter, const MpiRequest &request,
     auto io = RecordOf<MPI2_RAID_SCSI_IO_REQUEST>(request.message);
     const PhysDisk *pd = adapter.PhysDiskOfDevice(io.DevHandle);
     const Disk *d = pd ? adapter.FindDisk(pd->devHandle) : nullptr;
+    if (!pd)
+    {
+        // A disk the host sees answers here only when it answers on both paths.
+        d = adapter.FindDisk(io.DevHandle);
+        d = d && d->bothPaths ? d : nullptr;
+    }
     // A member the firmware lost cannot be reached at all.
-    if (!d || (pd->state == MPI2_RAID_PD_STATE_OFFLINE && pd->offlineReason == MPI2_PHYSDISK0_OFFLINE_MISSING))
+    if (!d || (pd && pd->state == MPI2_RAID_PD_STATE_OFFLINE && pd->offlineReason == MPI2_PHYSDISK0_OFFLINE_MISSING))
     {
         ScsiReply(request, reply, io, MPI2_IOCSTATUS_SCSI_DEVICE_NOT_THERE, nullptr);
         return false;

@@ -128,6 +128,10 @@ bool Compatible(const Adapter &a, const Disk &x, const Disk &y)
 
 uint32_t GenericAttributes(const Disk &d)
 {
+    if (d.compatibility.genericGiven)
+    {
+        return d.compatibility.genericAttributes;
+    }
     return (d.protocol == Protocol::Sas ? MPI2_RAID_COMPAT_GENATTRIB_SAS_PROTOCOL
                                         : MPI2_RAID_COMPAT_GENATTRIB_SATA_PROTOCOL) |
            (d.media == Media::Ssd ? MPI2_RAID_COMPAT_GENATTRIB_SOLID_STATE_DRIVE
@@ -137,6 +141,10 @@ uint32_t GenericAttributes(const Disk &d)
 
 uint32_t OemAttributes(const Disk &d)
 {
+    if (d.compatibility.oemGiven)
+    {
+        return d.compatibility.oemAttributes;
+    }
     return (d.piCapable ? MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED : 0) |
            (d.piCapable && d.piEnabled ? MPI2_RAID_COMPAT_OEMATTRIB_PI_ENABLED : 0);
 }
@@ -770,6 +778,7 @@ private:
             return Refuse(MPI2_IOCSTATUS_INSUFFICIENT_RESOURCES, kVolumeLimit);
         }
         v->inactiveStatus = MPI2_RAIDVOL0_INACTIVE_UNKNOWN_OR_ACTIVE;
+        v->activeConfig = true;
         v->statusFlags &= ~MPI2_RAIDVOL0_STATUS_FLAG_INACTIVE;
         v->statusFlags |= MPI2_RAIDVOL0_STATUS_FLAG_ENABLED;
         for (const VolumeMember &m : v->members)
@@ -1015,6 +1024,10 @@ private:
         bool compatible = std::all_of(source.begin(), source.end(),
                                       [&](const Disk *d) { return Compatible(a_, *d, *candidate); });
         result.State = compatible ? MPI2_RAID_COMPAT_STATE_COMPATIBLE : MPI2_RAID_COMPAT_STATE_NOT_COMPATIBLE;
+        if (candidate->compatibility.stateGiven)
+        {
+            result.State = candidate->compatibility.state;
+        }
         result.GenericAttributes = GenericAttributes(*candidate);
         result.OEMSpecificAttributes = OemAttributes(*candidate);
         return o;

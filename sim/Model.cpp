@@ -75,6 +75,10 @@ void Adapter::IndexDevices()
     {
         fresh.deviceHandles.push_back(d.handle);
     }
+    for (const Expander &x : expanders)
+    {
+        fresh.deviceHandles.push_back(x.handle);
+    }
     std::sort(fresh.deviceHandles.begin(), fresh.deviceHandles.end());
     fresh.disksData = disks.data();
     fresh.disksSize = disks.size();
@@ -133,6 +137,11 @@ const Enclosure *Adapter::FindProcessor(uint16_t devHandle) const
     }
     return FindIn(enclosures,
                   [&](const Enclosure &e) { return e.processor && e.processorHandle == devHandle; });
+}
+
+const Expander *Adapter::FindExpander(uint16_t handle) const
+{
+    return FindIn(expanders, [&](const Expander &x) { return x.handle == handle; });
 }
 
 Volume *Adapter::FindVolume(uint16_t handle)

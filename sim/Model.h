@@ -31,6 +31,61 @@ inline uint64_t VolumeWwid(uint32_t adapterNumber, uint16_t handle)
 enum class Protocol : uint8_t { Sas, Sata };
 enum class Media : uint8_t { Hdd, Ssd };
 
+// A designator of VPD page 0x83 (SPC), as the device answers it.
+struct Designator
+{
+    uint8_t protocol = 0;         // byte 0 bits 4-7, meaningful with piv
+    uint8_t codeSet = 1;          // byte 0 bits 0-3: 1 binary, 2 ASCII, 3 UTF-8
+    bool piv = false;             // byte 1 bit 7: protocol identifier valid
+    uint8_t association = 0;      // byte 1 bits 4-5: 0 logical unit, 1 target port, 2 target device
+    uint8_t type = 3;             // byte 1 bits 0-3: 3 NAA
+    std::vector<uint8_t> value;
+};
+
+// SCSI answers a topology states exactly where a real device departs from
+// what the firmware builds out of the device's other facts. Each applies
+// only when given.
+struct ScsiFacts
+{
+    // Standard INQUIRY data: `data` in place of the built answer, then cut
+    // or padded with zeros to `length`, then `bytes` written over it.
+    bool inquiryData = false;
+    std::vector<uint8_t> inquiry;
+    int32_t inquiryLength = -1;   // -1: as built or given
+    std::map<uint32_t, std::vector<uint8_t>> inquiryBytes;  // offset -> bytes
+    // VPD page 0x00: the pages the device lists, and answers.
+    bool vpdPagesGiven = false;
+    std::vector<uint8_t> vpdPages;
+    // VPD page 0x83: the designators, in order.
+    bool designatorsGiven = false;
+    std::vector<Designator> designators;
+
+    bool Empty() const
+    {
+        return !inquiryData && inquiryLength < 0 && inquiryBytes.empty() && !vpdPagesGiven && !designatorsGiven;
+    }
+};
+
+// What the driver's bus/target mapping query answers for a device, when a
+// topology says so: an address, the "unknown" marker, or no answer (ENXIO).
+struct MappingAnswer
+{
+    enum Kind : uint8_t { Derived, Address, Unknown, None } kind = Derived;
+    uint32_t bus = 0;
+    uint32_t target = 0;
+};
+
+// What COMPATIBILITY_CHECK answers about a disk, when a topology says so.
+struct CompatibilityAnswer
+{
+    bool genericGiven = false;
+    uint32_t genericAttributes = 0;
+    bool oemGiven = false;
+    uint32_t oemAttributes = 0;
+    bool stateGiven = false;
+    uint8_t state = 0;            // as a candidate: 0 compatible, 1 not
+};
+
 // A disk (or other end device) in an enclosure slot.
 struct Disk
 {
@@ -59,6 +114,24 @@ struct Disk
     bool piCapable = false;
     bool piEnabled = false;
     uint32_t target = 0;          // operating-system target id while exposed
+    ScsiFacts scsi;
+    // RAID Physical Disk page 0's inquiry data (60 bytes), when it differs
+    // from the live answers.
+    bool raidInquiryGiven = false;
+    std::array<uint8_t, 60> raidInquiry{};
+    bool bothPaths = false;       // answers SCSI IO and RAID passthrough whatever its role
+    MappingAnswer mapping;
+    CompatibilityAnswer compatibility;
+};
+
+// An expander the firmware reports in SAS Device page 0.
+struct Expander
+{
+    uint16_t handle = 0;
+    uint64_t sasAddress = 0;
+    uint16_t enclosure = 0;       // the enclosure it sits in, 0 for none
+    uint8_t phy = 0;
+    uint8_t port = 0;
 };
 
 // An enclosure and its enclosure processor.
@@ -73,6 +146,8 @@ struct Enclosure
     uint64_t processorSasAddress = 0;
     uint32_t processorTarget = 0;
     std::map<uint16_t, uint32_t> slotStatus;  // slot -> status word the processor keeps
+    ScsiFacts processorScsi;
+    MappingAnswer processorMapping;
 };
 
 // A disk the RAID firmware owns: a volume member or a hot spare.
@@ -136,6 +211,10 @@ struct Volume
     uint32_t target = 0;          // operating-system target id while exposed
     bool piEnabled = false;       // made with protection information
     BackgroundOperation operation;
+    // In RAID Configuration page 0's active configuration; an inactive
+    // (foreign) volume may stand outside it until activated.
+    bool activeConfig = true;
+    MappingAnswer mapping;
 };
 
 struct LogEntry
@@ -215,6 +294,8 @@ struct Adapter
     uint32_t driverFirmwareWord = 0;
     std::string driverVersion;
     uint8_t hostScsiId = 0;
+    bool devicesAttachedGiven = false;
+    uint32_t devicesAttached = 0; // IOC_INFO NumDevicesAttached, when given
 
     // What the firmware reports about itself (IOC FACTS).
     uint16_t msgVersion = 0x0205;
@@ -249,6 +330,7 @@ struct Adapter
 
     std::vector<Enclosure> enclosures;
     std::vector<Disk> disks;
+    std::vector<Expander> expanders;
     std::vector<PhysDisk> physDisks;
     std::vector<Volume> volumes;
     std::vector<LogEntry> log;
@@ -270,6 +352,7 @@ struct Adapter
     Enclosure *FindEnclosure(uint16_t handle);
     const Enclosure *FindEnclosure(uint16_t handle) const;
     const Enclosure *FindProcessor(uint16_t devHandle) const;
+    const Expander *FindExpander(uint16_t handle) const;
     Volume *FindVolume(uint16_t handle);
     const Volume *FindVolume(uint16_t handle) const;
     PhysDisk *FindPhysDisk(uint8_t number);

@@ -22,6 +22,7 @@
 
 #include "Model.h"
 #include "Session.h"
+#include "StateFile.h"
 #include "Trace.h"
 
 namespace {
@@ -53,6 +54,11 @@ struct State
     std::map<int, bool> spare;
     std::map<int, bool> closeOnExec;   // simulated descriptor -> close-on-exec
     bool writeErrorShown = false;
+    // The state as `qevsim exec` had it checked when the process started,
+    // for the session to serve unless the state is written before.
+    bool checked = false;
+    qevsim::Model read;
+    qevsim::StateStamp stamp;
 };
 
 State &Sim()
@@ -79,6 +85,35 @@ void Say(const std::string &line)
     (void)n;
 }
 
+// `qevsim exec` leaves the state's check to the program it becomes: when
+// QEVSIM_CHECK_STATE is set, the state is read before the program's main
+// runs, and a state that cannot be read or parsed ends the process with
+// status 2 and one line, the refusal of `qevsim exec`. The state read
+// serves the first open of a node, so a run parses it once. The variable
+// is dropped at once: the program's own children check nothing.
+__attribute__((constructor)) void CheckStateAtStart()
+{
+    const char *check = getenv("QEVSIM_CHECK_STATE");
+    if (!check)
+    {
+        return;
+    }
+    unsetenv("QEVSIM_CHECK_STATE");
+    if (!StatePath())
+    {
+        return;
+    }
+    State &s = Sim();
+    std::lock_guard<std::recursive_mutex> guard(s.mutex);
+    std::string error;
+    if (!qevsim::LoadState(StatePath(), &s.read, &error, &s.stamp))
+    {
+        Say(error);
+        _exit(2);
+    }
+    s.checked = true;
+}
+
 // The simulated open of a control node.
 int SimOpen(const char *path, int flags)
 {
@@ -88,7 +123,9 @@ int SimOpen(const char *path, int flags)
     {
         s.started = true;
         const char *trace = getenv("QEVSIM_TRACE");
-        s.session = qevsim::Session::Start(StatePath(), trace ? trace : "", &s.error);
+        s.session = qevsim::Session::Start(StatePath(), trace ? trace : "", &s.error,
+                                           s.checked ? &s.read : nullptr, s.checked ? &s.stamp : nullptr);
+        s.read = qevsim::Model();
         if (!s.session)
         {
             Say(s.error);

@@ -7,7 +7,7 @@
 namespace qevsim {
 
 std::unique_ptr<Session> Session::Start(const std::string &statePath, const std::string &tracePath,
-                                        std::string *error)
+                                        std::string *error, Model *read, const StateStamp *stamp)
 {
     int lockFd = LockState(statePath, error);
     if (lockFd < 0)
@@ -15,7 +15,12 @@ std::unique_ptr<Session> Session::Start(const std::string &statePath, const std:
         return nullptr;
     }
     std::unique_ptr<Session> session(new Session(statePath, lockFd));
-    if (!LoadState(statePath, &session->model_, error))
+    StateStamp now;
+    if (read && stamp && StampState(statePath, &now) && now == *stamp)
+    {
+        session->model_ = std::move(*read);
+    }
+    else if (!LoadState(statePath, &session->model_, error))
     {
         return nullptr;
     }

@@ -8,6 +8,7 @@
 
 #include "Driver.h"
 #include "Model.h"
+#include "StateFile.h"
 #include "Trace.h"
 #include "UserMemory.h"
 
@@ -19,8 +20,13 @@ public:
     // Takes the state's lock (waiting for another process to finish) and
     // loads it. The lock is held for the life of the process. An empty
     // trace path means no trace. On failure *error is one line.
+    //
+    // `read`, when given, is the state as read before the lock was taken
+    // and `stamp` the file it came from: it serves unless the state has
+    // been written since, and the file is not parsed again.
     static std::unique_ptr<Session> Start(const std::string &statePath, const std::string &tracePath,
-                                          std::string *error);
+                                          std::string *error, Model *read = nullptr,
+                                          const StateStamp *stamp = nullptr);
     ~Session();
 
     bool HasNode(const std::string &path) const { return model_.HasNode(path); }

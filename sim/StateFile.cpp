@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "StateJson.h"
@@ -53,7 +54,29 @@ bool WriteAll(int fd, const std::string &text)
     return true;
 }
 
+StateStamp StampOf(const struct stat &st)
+{
+    StateStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = static_cast<unsigned long long>(st.st_size);
+    stamp.seconds = static_cast<unsigned long long>(st.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<unsigned long long>(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
 }  // namespace
+
+bool StampState(const std::string &statePath, StateStamp *stamp)
+{
+    struct stat st;
+    if (stat(statePath.c_str(), &st) != 0)
+    {
+        return false;
+    }
+    *stamp = StampOf(st);
+    return true;
+}
 
 int LockState(const std::string &statePath, std::string *error)
 {
@@ -76,13 +99,18 @@ int LockState(const std::string &statePath, std::string *error)
     return fd;
 }
 
-bool LoadState(const std::string &statePath, Model *model, std::string *error)
+bool LoadState(const std::string &statePath, Model *model, std::string *error, StateStamp *stamp)
 {
     int fd = open(statePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
     {
         *error = statePath + ": " + strerror(errno);
         return false;
+    }
+    struct stat st;
+    if (stamp && fstat(fd, &st) == 0)
+    {
+        *stamp = StampOf(st);
     }
     std::string text;
     bool ok = ReadAll(fd, &text);

@@ -35,6 +35,7 @@ constexpr uint16_t kFirstVolumeHandle = 0x0140;
 constexpr uint64_t kDiskSasAddressBase = 0x5F1E700000000000ull;
 constexpr uint64_t kDiskDeviceIdBase = 0x5F1E7D0000000000ull;
 constexpr uint64_t kEnclosureIdBase = 0x5F1E7E0000000000ull;
+constexpr uint64_t kExpanderSasAddressBase = 0x5F1E7A0000000000ull;
 
 constexpr uint32_t kVolumeEnabled = 0x00000001;
 constexpr uint32_t kVolumeInactive = 0x00000004;
@@ -320,6 +321,268 @@ void PutU64(uint8_t *p, uint64_t v)
     }
 }
 
+// Bytes written as pairs of hexadecimal digits, blanks allowed between
+// them, at most `max` of them.
+std::vector<uint8_t> HexData(const json &v, const std::string &path, size_t max)
+{
+    std::string hex;
+    if (v.is_string())
+    {
+        for (char c : v.get<std::string>())
+        {
+            if (c != ' ')
+            {
+                hex += c;
+            }
+        }
+    }
+    std::vector<uint8_t> bytes(hex.size() / 2);
+    if (!v.is_string() || hex.size() % 2 || !ParseHexBytes(hex, bytes.data()))
+    {
+        throw SchemaError(path + ": expected bytes as hexadecimal digits");
+    }
+    if (bytes.size() > max)
+    {
+        throw SchemaError(path + ": more than " + std::to_string(max) + " bytes");
+    }
+    return bytes;
+}
+
+// The name of a field that an enclosure's processor carries with a prefix.
+std::string FactKey(const std::string &prefix, const char *name)
+{
+    if (prefix.empty())
+    {
+        return name;
+    }
+    std::string key = prefix + name;
+    key[prefix.size()] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[prefix.size()])));
+    return key;
+}
+
+constexpr size_t kMaxInquiryLength = 1024;
+const Name kAssociations[] = {{"logical-unit", 0}, {"target-port", 1}, {"target-device", 2}};
+const Name kCodeSets[] = {{"binary", 1}, {"ascii", 2}, {"utf-8", 3}};
+
+// The SCSI answers a device states exactly: `inquiry`, `vpdPages` and
+// `designators` (an enclosure's processor: `processorInquiry` and so on).
+ScsiFacts ReadScsiFacts(Obj &o, const std::string &prefix)
+{
+    ScsiFacts f;
+    std::string key = FactKey(prefix, "inquiry");
+    if (const json *v = o.Get(key))
+    {
+        Obj q(*v, o.Path(key));
+        if (const json *data = q.Get("data"))
+        {
+            f.inquiryData = true;
+            f.inquiry = HexData(*data, q.Path("data"), kMaxInquiryLength);
+        }
+        if (q.Has("length"))
+        {
+            f.inquiryLength = q.Num<uint16_t>("length", 0);
+            if (f.inquiryLength > int32_t(kMaxInquiryLength))
+            {
+                throw SchemaError(q.Path("length") + ": at most " + std::to_string(kMaxInquiryLength));
+            }
+        }
+        size_t length = f.inquiryLength >= 0 ? size_t(f.inquiryLength)
+                                             : f.inquiryData ? f.inquiry.size() : 128;
+        if (const json *bytes = q.Get("bytes"))
+        {
+            Obj b(*bytes, q.Path("bytes"));
+            for (auto it = bytes->begin(); it != bytes->end(); ++it)
+            {
+                uint32_t offset = Obj::ToNum<uint16_t>(json(it.key()), b.Path(it.key()));
+                std::vector<uint8_t> value = HexData(*b.Get(it.key()), b.Path(it.key()), kMaxInquiryLength);
+                if (offset + value.size() > length)
+                {
+                    throw SchemaError(b.Path(it.key()) + ": beyond the " + std::to_string(length) +
+                                      " bytes of the answer");
+                }
+                f.inquiryBytes[offset] = value;
+            }
+        }
+        q.Finish();
+    }
+    key = FactKey(prefix, "vpdPages");
+    if (const json *v = o.Get(key))
+    {
+        const json &list = Array(v, o.Path(key));
+        f.vpdPagesGiven = true;
+        for (size_t i = 0; i < list.size(); i++)
+        {
+            uint8_t page = Obj::ToNum<uint8_t>(list[i], Indexed(o.Path(key), i));
+            if (std::find(f.vpdPages.begin(), f.vpdPages.end(), page) != f.vpdPages.end())
+            {
+                throw SchemaError(Indexed(o.Path(key), i) + ": page " + Hex(page, 2) + " listed twice");
+            }
+            f.vpdPages.push_back(page);
+        }
+    }
+    key = FactKey(prefix, "designators");
+    if (const json *v = o.Get(key))
+    {
+        const json &list = Array(v, o.Path(key));
+        f.designatorsGiven = true;
+        size_t total = 0;
+        for (size_t i = 0; i < list.size(); i++)
+        {
+            Obj d(list[i], Indexed(o.Path(key), i));
+            Designator des;
+            des.codeSet = static_cast<uint8_t>(d.Enum("codeSet", kCodeSets, 1, 15));
+            des.association = static_cast<uint8_t>(d.Enum("association", kAssociations, 0, 3));
+            des.type = d.Num<uint8_t>("type", 3);
+            if (des.type > 15)
+            {
+                throw SchemaError(d.Path("type") + ": value out of range (at most 15)");
+            }
+            des.piv = d.Has("protocol");
+            des.protocol = d.Num<uint8_t>("protocol", 0);
+            if (des.protocol > 15)
+            {
+                throw SchemaError(d.Path("protocol") + ": value out of range (at most 15)");
+            }
+            des.piv = d.Bool("piv", des.piv);
+            if (d.Has("value") == d.Has("text"))
+            {
+                throw SchemaError(d.Path() + ": needs a value or a text, not both");
+            }
+            if (const json *value = d.Get("value"))
+            {
+                des.value = HexData(*value, d.Path("value"), 255);
+            }
+            else
+            {
+                std::string text = d.Str("text", "");
+                if (text.size() > 255)
+                {
+                    throw SchemaError(d.Path("text") + ": more than 255 bytes");
+                }
+                des.value.assign(text.begin(), text.end());
+            }
+            d.Finish();
+            total += 4 + des.value.size();
+            if (total > 0xFFFF - 4)
+            {
+                throw SchemaError(d.Path() + ": the designators do not fit in one page");
+            }
+            f.designators.push_back(des);
+        }
+    }
+    return f;
+}
+
+void ScsiFactsJson(ojson *j, const ScsiFacts &f, const std::string &prefix)
+{
+    if (f.inquiryData || f.inquiryLength >= 0 || !f.inquiryBytes.empty())
+    {
+        ojson q = ojson::object();
+        if (f.inquiryData)
+        {
+            q["data"] = HexBytes(f.inquiry);
+        }
+        if (f.inquiryLength >= 0)
+        {
+            q["length"] = f.inquiryLength;
+        }
+        if (!f.inquiryBytes.empty())
+        {
+            ojson bytes = ojson::object();
+            for (const auto &at : f.inquiryBytes)
+            {
+                bytes[std::to_string(at.first)] = HexBytes(at.second);
+            }
+            q["bytes"] = bytes;
+        }
+        (*j)[FactKey(prefix, "inquiry")] = q;
+    }
+    if (f.vpdPagesGiven)
+    {
+        ojson pages = ojson::array();
+        for (uint8_t page : f.vpdPages)
+        {
+            pages.push_back(Hex(page, 2));
+        }
+        (*j)[FactKey(prefix, "vpdPages")] = pages;
+    }
+    if (f.designatorsGiven)
+    {
+        ojson list = ojson::array();
+        for (const Designator &d : f.designators)
+        {
+            ojson jd = {{"codeSet", NameOfO(kCodeSets, d.codeSet)},
+                        {"association", NameOfO(kAssociations, d.association)},
+                        {"type", d.type}};
+            if (d.piv)
+            {
+                jd["protocol"] = d.protocol;
+            }
+            else if (d.protocol)
+            {
+                jd["protocol"] = d.protocol;
+                jd["piv"] = false;
+            }
+            jd["value"] = HexBytes(d.value);
+            list.push_back(jd);
+        }
+        (*j)[FactKey(prefix, "designators")] = list;
+    }
+}
+
+// What the driver's mapping query answers for a device: "unknown", "none"
+// or {"bus": B, "target": T}.
+MappingAnswer ReadMapping(Obj &o, const std::string &key)
+{
+    MappingAnswer m;
+    const json *v = o.Get(key);
+    if (!v)
+    {
+        return m;
+    }
+    if (v->is_string() && SameText(v->get<std::string>(), "unknown"))
+    {
+        m.kind = MappingAnswer::Unknown;
+    }
+    else if (v->is_string() && SameText(v->get<std::string>(), "none"))
+    {
+        m.kind = MappingAnswer::None;
+    }
+    else if (v->is_object())
+    {
+        Obj a(*v, o.Path(key));
+        if (!a.Has("bus") || !a.Has("target"))
+        {
+            throw SchemaError(o.Path(key) + ": needs a bus and a target");
+        }
+        m.kind = MappingAnswer::Address;
+        m.bus = a.Num<uint32_t>("bus", 0);
+        m.target = a.Num<uint32_t>("target", 0);
+        a.Finish();
+    }
+    else
+    {
+        throw SchemaError(o.Path(key) + ": expected \"unknown\", \"none\" or {\"bus\": B, \"target\": T}");
+    }
+    return m;
+}
+
+void MappingJson(ojson *j, const MappingAnswer &m, const char *key)
+{
+    if (m.kind == MappingAnswer::Unknown)
+    {
+        (*j)[key] = "unknown";
+    }
+    else if (m.kind == MappingAnswer::None)
+    {
+        (*j)[key] = "none";
+    }
+    else if (m.kind == MappingAnswer::Address)
+    {
+        (*j)[key] = {{"bus", m.bus}, {"target", m.target}};
+    }
+}
+
 // Reads one adapter. `index` is its position among the state's adapters.
 class AdapterReader
 {
@@ -355,6 +618,7 @@ public:
         ReadRates();
         ReadEnclosures();
         ReadDisks();
+        ReadExpanders();
         AllocateDevices();
         ReadVolumes();
         ReadHotSpares();
@@ -400,6 +664,8 @@ private:
         a_.mpiPortNumber = d.Num<uint32_t>("mpiPortNumber", 0);
         a_.driverMpiVersion = d.Num<uint32_t>("mpiVersion", 0x0205);
         a_.driverFirmwareWord = d.Num<uint32_t>("firmwareWord", 0);
+        a_.devicesAttachedGiven = d.Has("devicesAttached");
+        a_.devicesAttached = d.Num<uint32_t>("devicesAttached", 0);
         d.Finish();
     }
 
@@ -515,10 +781,16 @@ private:
         }
         std::string path = o_.Path("enclosures");
         const json &list = Array(v, path);
+        // Per enclosure: the enclosure it is another path to (0: none), and
+        // whether its slots were given.
+        std::vector<uint16_t> pathOf;
+        std::vector<bool> slotsGiven;
         for (size_t i = 0; i < list.size(); i++)
         {
             Obj e(list[i], Indexed(path, i));
             Enclosure enc;
+            pathOf.push_back(e.Num<uint16_t>("pathOf", 0));
+            slotsGiven.push_back(e.Has("slots") || e.Has("startSlot"));
             enc.handle = e.Num<uint16_t>("handle", 0);
             enc.logicalId = e.Num<uint64_t>("logicalId", 0);
             enc.numSlots = e.Num<uint16_t>("slots", 12);
@@ -537,6 +809,8 @@ private:
                     enc.slotStatus[slot] = status.Num<uint32_t>(it.key(), 0);
                 }
             }
+            enc.processorScsi = ReadScsiFacts(e, "processor");
+            enc.processorMapping = ReadMapping(e, "processorMapping");
             e.Finish();
             a_.enclosures.push_back(enc);
         }
@@ -552,21 +826,180 @@ private:
                 handles.Reserve(enc.handle);
             }
         }
-        for (Enclosure &enc : a_.enclosures)
+        for (size_t i = 0; i < a_.enclosures.size(); i++)
         {
+            Enclosure &enc = a_.enclosures[i];
             if (enc.handle == 0)
             {
                 enc.handle = static_cast<uint16_t>(handles.Take("enclosure handle"));
             }
+            // Another path to an enclosure listed before: the same enclosure
+            // (logical ID and slots) reached through a second expander.
+            const Enclosure *twin = nullptr;
+            if (pathOf[i] != 0)
+            {
+                for (size_t k = 0; k < i; k++)
+                {
+                    twin = a_.enclosures[k].handle == pathOf[i] ? &a_.enclosures[k] : twin;
+                }
+                if (!twin)
+                {
+                    throw SchemaError(Indexed(path, i) + ".pathOf: no enclosure with handle " +
+                                      std::to_string(pathOf[i]) + " before it");
+                }
+                if (!slotsGiven[i])
+                {
+                    enc.numSlots = twin->numSlots;
+                    enc.startSlot = twin->startSlot;
+                }
+            }
             if (enc.logicalId == 0)
             {
-                enc.logicalId = kEnclosureIdBase + (uint64_t(a_.number) << 24) + (uint64_t(enc.handle) << 8);
+                enc.logicalId = twin ? twin->logicalId
+                                     : kEnclosureIdBase + (uint64_t(a_.number) << 24) + (uint64_t(enc.handle) << 8);
             }
             if (enc.processorSasAddress == 0)
             {
-                enc.processorSasAddress = enc.logicalId + 0x3E;
+                enc.processorSasAddress = enc.logicalId + (twin ? 0x3F : 0x3E);
             }
         }
+    }
+
+    // A disk listed before the one being read, by "enclosure:slot" or by
+    // a device handle given to it.
+    const Disk *EarlierDisk(const json &ref, const std::string &path)
+    {
+        const Disk *disk = nullptr;
+        if (ref.is_string() && ref.get<std::string>().find(':') != std::string::npos)
+        {
+            unsigned e, s;
+            char extra;
+            if (sscanf(ref.get<std::string>().c_str(), "%u:%u%c", &e, &s, &extra) != 2 || e > 0xFFFF || s > 0xFFFF)
+            {
+                throw SchemaError(path + ": expected \"enclosure:slot\" or a device handle");
+            }
+            disk = a_.FindDiskAt(static_cast<uint16_t>(e), static_cast<uint16_t>(s));
+        }
+        else
+        {
+            uint16_t handle = Obj::ToNum<uint16_t>(ref, path);
+            disk = handle ? a_.FindDisk(handle) : nullptr;
+        }
+        if (!disk)
+        {
+            throw SchemaError(path + ": no such disk before this one");
+        }
+        return disk;
+    }
+
+    // The enclosure a second path to a drive shows it in by default: the
+    // first other enclosure with the logical ID of the drive's own.
+    uint16_t OtherPath(const Disk &twin, const std::string &path)
+    {
+        const Enclosure *own = a_.FindEnclosure(twin.enclosure);
+        for (const Enclosure &e : a_.enclosures)
+        {
+            if (e.handle != own->handle && e.logicalId == own->logicalId)
+            {
+                return e.handle;
+            }
+        }
+        throw SchemaError(path + ": no other path to enclosure " + std::to_string(own->handle) +
+                          " (an enclosure with its pathOf); give the enclosure");
+    }
+
+    // A second path's own facts over those of its drive.
+    static void MergeFacts(const ScsiFacts &own, ScsiFacts *facts)
+    {
+        if (own.inquiryData || own.inquiryLength >= 0 || !own.inquiryBytes.empty())
+        {
+            facts->inquiryData = own.inquiryData;
+            facts->inquiry = own.inquiry;
+            facts->inquiryLength = own.inquiryLength;
+            facts->inquiryBytes = own.inquiryBytes;
+        }
+        if (own.vpdPagesGiven)
+        {
+            facts->vpdPagesGiven = true;
+            facts->vpdPages = own.vpdPages;
+        }
+        if (own.designatorsGiven)
+        {
+            facts->designatorsGiven = true;
+            facts->designators = own.designators;
+        }
+    }
+
+    // RAID Physical Disk page 0's inquiry data: `data` (up to 60 bytes,
+    // zeros after), or texts that default to the live ones.
+    void ReadRaidInquiry(Obj &d, Disk *disk)
+    {
+        const json *v = d.Get("raidInquiry");
+        if (!v)
+        {
+            return;
+        }
+        Obj q(*v, d.Path("raidInquiry"));
+        disk->raidInquiryGiven = true;
+        disk->raidInquiry.fill(0);
+        if (const json *data = q.Get("data"))
+        {
+            if (q.Has("vendor") || q.Has("product") || q.Has("revision") || q.Has("serial"))
+            {
+                throw SchemaError(q.Path() + ": data or texts, not both");
+            }
+            std::vector<uint8_t> bytes = HexData(*data, q.Path("data"), disk->raidInquiry.size());
+            std::copy(bytes.begin(), bytes.end(), disk->raidInquiry.begin());
+        }
+        else
+        {
+            struct Field
+            {
+                const char *key;
+                const std::string &live;
+                size_t at, width;
+            } fields[] = {{"vendor", disk->vendor, 0, 8},
+                          {"product", disk->product, 8, 16},
+                          {"revision", disk->revision, 24, 4},
+                          {"serial", disk->serial, 28, 32}};
+            for (const Field &f : fields)
+            {
+                std::string text = q.Str(f.key, f.live);
+                if (text.size() > f.width)
+                {
+                    throw SchemaError(q.Path(f.key) + ": at most " + std::to_string(f.width) + " characters");
+                }
+                for (size_t k = 0; k < f.width; k++)
+                {
+                    disk->raidInquiry[f.at + k] = k < text.size() ? static_cast<uint8_t>(text[k]) : ' ';
+                }
+            }
+        }
+        q.Finish();
+    }
+
+    // What COMPATIBILITY_CHECK answers about the disk: its generic and OEM
+    // attributes and, as a candidate, its state.
+    void ReadCompatibility(Obj &d, Disk *disk)
+    {
+        const json *v = d.Get("compatibility");
+        if (!v)
+        {
+            return;
+        }
+        Obj c(*v, d.Path("compatibility"));
+        CompatibilityAnswer &answer = disk->compatibility;
+        answer.genericGiven = answer.genericGiven || c.Has("generic");
+        answer.genericAttributes = c.Num<uint32_t>("generic", answer.genericAttributes);
+        answer.oemGiven = answer.oemGiven || c.Has("oem");
+        answer.oemAttributes = c.Num<uint32_t>("oem", answer.oemAttributes);
+        if (c.Has("state"))
+        {
+            static const Name states[] = {{"compatible", 0}, {"not-compatible", 1}};
+            answer.stateGiven = true;
+            answer.state = static_cast<uint8_t>(c.Enum("state", states, 0));
+        }
+        c.Finish();
     }
 
     void ReadDisks()
@@ -613,16 +1046,24 @@ private:
         {
             Obj d(list[i], Indexed(path, i));
             Disk disk;
+            // Another path to a drive listed before: the same drive, with
+            // the twin's identity as the defaults of its own.
+            const Disk *twin = nullptr;
+            if (const json *ref = d.Get("pathOf"))
+            {
+                twin = EarlierDisk(*ref, d.Path("pathOf"));
+            }
             disk.handle = d.Num<uint16_t>("handle", 0);
-            disk.enclosure = d.Num<uint16_t>("enclosure", a_.enclosures.front().handle);
+            disk.enclosure = d.Num<uint16_t>("enclosure", twin ? OtherPath(*twin, d.Path("pathOf"))
+                                                                : a_.enclosures.front().handle);
             const Enclosure *enc = a_.FindEnclosure(disk.enclosure);
             if (!enc)
             {
                 throw SchemaError(d.Path("enclosure") + ": no enclosure with handle " + std::to_string(disk.enclosure));
             }
-            if (d.Has("slot"))
+            if (d.Has("slot") || twin)
             {
-                disk.slot = d.Num<uint16_t>("slot", 0);
+                disk.slot = d.Num<uint16_t>("slot", twin ? twin->slot : 0);
             }
             else
             {
@@ -632,7 +1073,7 @@ private:
                     disk.slot++;
                 }
             }
-            std::string protocol = d.Str("protocol", "SAS");
+            std::string protocol = d.Str("protocol", !twin || twin->protocol == Protocol::Sas ? "SAS" : "SATA");
             if (SameText(protocol, "SAS"))
             {
                 disk.protocol = Protocol::Sas;
@@ -645,7 +1086,7 @@ private:
             {
                 throw SchemaError(d.Path("protocol") + ": expected \"SAS\" or \"SATA\"");
             }
-            std::string media = d.Str("media", "HDD");
+            std::string media = d.Str("media", !twin || twin->media == Media::Hdd ? "HDD" : "SSD");
             if (SameText(media, "HDD"))
             {
                 disk.media = Media::Hdd;
@@ -660,27 +1101,27 @@ private:
             }
             bool ssd = disk.media == Media::Ssd;
             bool sas = disk.protocol == Protocol::Sas;
-            disk.blockSize = d.Num<uint32_t>("blockSize", 512);
+            disk.blockSize = d.Num<uint32_t>("blockSize", twin ? twin->blockSize : 512);
             if (disk.blockSize == 0)
             {
                 throw SchemaError(d.Path("blockSize") + ": must not be 0");
             }
             uint64_t defaultBytes = ssd ? 480103981056ull : 1000204886016ull;
-            disk.blocks = d.Num<uint64_t>("blocks", defaultBytes / disk.blockSize);
+            disk.blocks = d.Num<uint64_t>("blocks", twin ? twin->blocks : defaultBytes / disk.blockSize);
             uint64_t gigabytes = disk.blocks * disk.blockSize / 1000000000ull;
             uint64_t slotKey = (uint64_t(a_.number) << 32) | (uint64_t(disk.enclosure) << 16) | disk.slot;
             disk.sasAddress = d.Num<uint64_t>("sasAddress", kDiskSasAddressBase + (slotKey << 4));
-            disk.deviceId = d.Num<uint64_t>("deviceId", kDiskDeviceIdBase + (slotKey << 4));
+            disk.deviceId = d.Num<uint64_t>("deviceId", twin ? twin->deviceId : kDiskDeviceIdBase + (slotKey << 4));
             std::string product = std::string(ssd ? "TWS" : "TWH") + std::to_string(gigabytes) +
                                   (sas ? "-SAS" : "-SATA");
-            disk.vendor = d.Str("vendor", sas ? "TARNWELL" : "ATA");
-            disk.product = d.Str("product", product);
-            disk.revision = d.Str("revision", ssd ? "S104" : "H210");
+            disk.vendor = d.Str("vendor", twin ? twin->vendor : sas ? "TARNWELL" : "ATA");
+            disk.product = d.Str("product", twin ? twin->product : product);
+            disk.revision = d.Str("revision", twin ? twin->revision : ssd ? "S104" : "H210");
             char serial[21];
             snprintf(serial, sizeof serial, "TW%02X%04X%04X", a_.number & 0xFF, disk.enclosure, disk.slot);
-            disk.serial = d.Str("serial", serial);
-            disk.ataModel = d.Str("ataModel", sas ? "" : disk.product);
-            disk.fru = d.Str("fru", "");
+            disk.serial = d.Str("serial", twin ? twin->serial : serial);
+            disk.ataModel = d.Str("ataModel", twin ? twin->ataModel : sas ? "" : disk.product);
+            disk.fru = d.Str("fru", twin ? twin->fru : "");
             if (disk.ataModel.size() > 40 || disk.fru.size() > 12)
             {
                 throw SchemaError(d.Path() + ": ataModel or fru too long (40, 12)");
@@ -690,16 +1131,30 @@ private:
             {
                 throw SchemaError(d.Path() + ": vendor, product, revision or serial too long (8, 16, 4, 20)");
             }
-            disk.peripheralType = d.Num<uint8_t>("peripheralType", 0);
-            disk.removable = d.Bool("removable", false);
-            disk.rotationRate = d.Num<uint16_t>("rotationRate", ssd ? 1 : 7200);
-            disk.formFactor = d.Num<uint8_t>("formFactor", ssd ? 3 : 2);
+            disk.peripheralType = d.Num<uint8_t>("peripheralType", twin ? twin->peripheralType : 0);
+            disk.removable = d.Bool("removable", twin ? twin->removable : false);
+            disk.rotationRate = d.Num<uint16_t>("rotationRate", twin ? twin->rotationRate : ssd ? 1 : 7200);
+            disk.formFactor = d.Num<uint8_t>("formFactor", twin ? twin->formFactor : ssd ? 3 : 2);
             disk.phy = d.Num<uint8_t>("phy", static_cast<uint8_t>(i % (a_.numPhys ? a_.numPhys : 1)));
             disk.port = d.Num<uint8_t>("port", 0);
             disk.accessStatus = d.Num<uint8_t>("accessStatus", 0);
-            disk.piCapable = d.Bool("piCapable", false);
-            disk.piEnabled = d.Bool("piEnabled", false);
+            disk.piCapable = d.Bool("piCapable", twin ? twin->piCapable : false);
+            disk.piEnabled = d.Bool("piEnabled", twin ? twin->piEnabled : false);
             disk.target = d.Num<uint32_t>("target", 0xFFFFFFFFu);
+            disk.scsi = ReadScsiFacts(d, "");
+            if (twin)
+            {
+                ScsiFacts own = disk.scsi;
+                disk.scsi = twin->scsi;
+                MergeFacts(own, &disk.scsi);
+                disk.raidInquiryGiven = twin->raidInquiryGiven;
+                disk.raidInquiry = twin->raidInquiry;
+                disk.compatibility = twin->compatibility;
+            }
+            ReadRaidInquiry(d, &disk);
+            disk.bothPaths = d.Bool("bothPaths", false);
+            disk.mapping = ReadMapping(d, "mapping");
+            ReadCompatibility(d, &disk);
             d.Finish();
             if (disk.slot < enc->startSlot || disk.slot >= enc->startSlot + enc->numSlots)
             {
@@ -712,6 +1167,35 @@ private:
                                   std::to_string(disk.slot) + " holds two disks");
             }
             a_.disks.push_back(disk);
+        }
+    }
+
+    // Expanders the firmware reports among the SAS devices.
+    void ReadExpanders()
+    {
+        const json *v = o_.Get("expanders");
+        if (!v)
+        {
+            return;
+        }
+        std::string path = o_.Path("expanders");
+        const json &list = Array(v, path);
+        for (size_t i = 0; i < list.size(); i++)
+        {
+            Obj e(list[i], Indexed(path, i));
+            Expander x;
+            x.handle = e.Num<uint16_t>("handle", 0);
+            x.enclosure = e.Num<uint16_t>("enclosure", 0);
+            if (x.enclosure != 0 && !a_.FindEnclosure(x.enclosure))
+            {
+                throw SchemaError(e.Path("enclosure") + ": no enclosure with handle " + std::to_string(x.enclosure));
+            }
+            x.sasAddress = e.Num<uint64_t>("sasAddress", kExpanderSasAddressBase + (uint64_t(a_.number) << 24) +
+                                                             (uint64_t(i) << 8));
+            x.phy = e.Num<uint8_t>("phy", 0);
+            x.port = e.Num<uint8_t>("port", 0);
+            e.Finish();
+            a_.expanders.push_back(x);
         }
     }
 
@@ -742,6 +1226,10 @@ private:
         {
             reserve(disk.handle, "disks");
         }
+        for (const Expander &x : a_.expanders)
+        {
+            reserve(x.handle, "expanders");
+        }
         if (const json *v = o_.Get("volumes"))
         {
             if (v->is_array())
@@ -767,6 +1255,13 @@ private:
             if (disk.handle == 0)
             {
                 disk.handle = static_cast<uint16_t>(handles.Take("device handle"));
+            }
+        }
+        for (Expander &x : a_.expanders)
+        {
+            if (x.handle == 0)
+            {
+                x.handle = static_cast<uint16_t>(handles.Take("device handle"));
             }
         }
         for (unsigned h = kFirstDeviceHandle; h < 0xFFFF; h++)
@@ -954,6 +1449,13 @@ private:
             {
                 vol.operation = ReadOperation(*op, o.Path("operation"), vol);
             }
+            vol.activeConfig = o.Bool("activeConfig", true);
+            if (!vol.activeConfig && !(vol.statusFlags & kVolumeInactive) && vol.inactiveStatus == 0)
+            {
+                throw SchemaError(o.Path("activeConfig") + ": only an inactive volume stands outside the active "
+                                                           "configuration");
+            }
+            vol.mapping = ReadMapping(o, "mapping");
             o.Finish();
             a_.volumes.push_back(vol);
         }
@@ -1138,7 +1640,7 @@ private:
         }
         for (const Disk &disk : a_.disks)
         {
-            if (disk.handle == 0xFFFF || a_.FindProcessor(disk.handle))
+            if (disk.handle == 0xFFFF || a_.FindProcessor(disk.handle) || a_.FindExpander(disk.handle))
             {
                 throw SchemaError(o_.Path() + ": device handle " + std::to_string(disk.handle) + " used twice");
             }
@@ -1200,6 +1702,10 @@ ojson AdapterJson(const Adapter &a)
                    {"mpiPortNumber", a.mpiPortNumber},
                    {"mpiVersion", Hex(a.driverMpiVersion, 4)},
                    {"firmwareWord", Hex(a.driverFirmwareWord, 8)}};
+    if (a.devicesAttachedGiven)
+    {
+        j["driver"]["devicesAttached"] = a.devicesAttached;
+    }
     j["firmware"] = {{"msgVersion", Hex(a.msgVersion, 4)},
                      {"capabilities", Hex(a.iocCapabilities, 8)},
                      {"productId", Hex(a.productId, 4)},
@@ -1262,6 +1768,8 @@ ojson AdapterJson(const Adapter &a)
             je["processorTarget"] = e.processorTarget;
         }
         je["slotStatus"] = status;
+        ScsiFactsJson(&je, e.processorScsi, "processor");
+        MappingJson(&je, e.processorMapping, "processorMapping");
         encs.push_back(je);
     }
     j["enclosures"] = encs;
@@ -1293,8 +1801,50 @@ ojson AdapterJson(const Adapter &a)
                          {"piCapable", d.piCapable},
                          {"piEnabled", d.piEnabled},
                          {"target", d.target}});
+        ojson &jd = disks.back();
+        ScsiFactsJson(&jd, d.scsi, "");
+        if (d.raidInquiryGiven)
+        {
+            jd["raidInquiry"] = {{"data", HexBytes(d.raidInquiry.data(), d.raidInquiry.size())}};
+        }
+        if (d.bothPaths)
+        {
+            jd["bothPaths"] = true;
+        }
+        MappingJson(&jd, d.mapping, "mapping");
+        const CompatibilityAnswer &c = d.compatibility;
+        if (c.genericGiven || c.oemGiven || c.stateGiven)
+        {
+            ojson jc = ojson::object();
+            if (c.genericGiven)
+            {
+                jc["generic"] = Hex(c.genericAttributes, 8);
+            }
+            if (c.oemGiven)
+            {
+                jc["oem"] = Hex(c.oemAttributes, 8);
+            }
+            if (c.stateGiven)
+            {
+                jc["state"] = c.state == 0 ? ojson("compatible") : c.state == 1 ? ojson("not-compatible") : ojson(c.state);
+            }
+            jd["compatibility"] = jc;
+        }
     }
     j["disks"] = disks;
+    if (!a.expanders.empty())
+    {
+        ojson xs = ojson::array();
+        for (const Expander &x : a.expanders)
+        {
+            xs.push_back({{"handle", x.handle},
+                          {"sasAddress", Hex(x.sasAddress, 16)},
+                          {"enclosure", x.enclosure},
+                          {"phy", x.phy},
+                          {"port", x.port}});
+        }
+        j["expanders"] = xs;
+    }
     ojson vols = ojson::array();
     for (const Volume &v : a.volumes)
     {
@@ -1329,6 +1879,11 @@ ojson AdapterJson(const Adapter &a)
                                         {"remaining", v.operation.remaining},
                                         {"started", v.operation.started}};
         }
+        if (!v.activeConfig)
+        {
+            vols.back()["activeConfig"] = false;
+        }
+        MappingJson(&vols.back(), v.mapping, "mapping");
     }
     j["volumes"] = vols;
     ojson spares = ojson::array();

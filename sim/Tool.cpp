@@ -422,13 +422,13 @@ int Exec(const Options &o)
     {
         Fail("exec needs a command after --");
     }
-    // Refuse a broken state here, before the command starts.
-    qevsim::Model model;
-    std::string error;
-    if (!qevsim::LoadState(o.state, &model, &error))
+    // A broken state is refused before the command's main runs, by the
+    // preload library, which then serves the state it read: one parse.
+    if (access(o.state.c_str(), R_OK) != 0)
     {
-        Fail(error);
+        Fail(o.state + ": " + strerror(errno));
     }
+    setenv("QEVSIM_CHECK_STATE", "1", 1);
     std::string program = FindInPath(o.command[0]);
     int elfClass = ElfClass(program);
     if (elfClass == 0)

@@ -96,6 +96,31 @@ TEST(CreateRefusals, LibraryExplainsEachRefusal)
     }
 }
 
+// One dual-ported drive seen through both expanders of its enclosure is
+// two devices: the library finds them one drive (same enclosure logical
+// ID, same slot) and refuses the volume with the multipath reason, naming
+// the second path. A topology of a few lines states it.
+TEST(CreateRefusals, TwoPathsToOneDrive)
+{
+    SimController sim = SimController::FromJson(R"({"adapters": [{
+        "enclosures": [{"slots": 4}, {"pathOf": 1}],
+        "disks": [{"slot": 0}, {"slot": 1}, {"pathOf": "1:0"}]}]})");
+    SimRunResult before = sim.Keldru({ "0", "display" });
+    SimRunResult r = sim.Keldru({ "0", "create", "raid1", "max", "1:0", "2:0", "noprompt" });
+    EXPECT_EQ(r.run.out, Banner() + RefusalReport({ "Cannot use a drive with the same or alternate path in volume "
+                                                    "creation. Drive specified at Encl:Slot <2:0> is either same or "
+                                                    "alternate path to another drive specified as part of volume "
+                                                    "creation." }));
+    EXPECT_EQ(r.run.status, 1);
+    EXPECT_EQ(ChangingRequests(r.trace), std::vector<std::string>());
+    EXPECT_EQ(sim.Keldru({ "0", "display" }).run.out, before.run.out);
+
+    // Two drives of that enclosure, one of them seen through its other path,
+    // make a volume.
+    SimRunResult made = sim.Keldru({ "0", "create", "raid1", "max", "1:1", "2:0", "noprompt" });
+    EXPECT_EQ(made.run.status, 0) << made.run.out;
+}
+
 // CREATE's own read of IOC page 6 fails (the dispatcher's read before it
 // succeeds): the defaults let a one-disk RAID1 through CREATE's count
 // check, and the library, reading the page itself, refuses it. Its last

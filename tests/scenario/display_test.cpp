@@ -738,31 +738,58 @@ TEST(Display, FruStepFailureEndsTheReport)
 // and nothing for a code set that is neither binary nor ASCII.
 TEST(Display, GuidByCodeSet)
 {
-    SimController sim = SimController::FromTopology("topologies/display_guid.json");
-    // Disk 0x0009's identifier becomes the ASCII text "AB CD EF", disk
-    // 0x000A's code set 3.
-    sim.AddFault(R"({"kind": "SCSI_IO", "handle": 9, "cdb": "120183", "set": [
-                        {"buffer": "data", "offset": 4, "size": 1, "value": 2},
-                        {"buffer": "data", "offset": 8, "size": 8, "value": "0x4645204443204241"}]})");
-    sim.AddFault(R"({"kind": "SCSI_IO", "handle": 10, "cdb": "120183", "set": [
-                        {"buffer": "data", "offset": 4, "size": 1, "value": 3}]})");
+    SimController sim = SimController::FromJson(R"({"adapters": [{
+        "enclosures": [{"handle": 1, "slots": 4, "processor": false}],
+        "disks": [{"designators": [{"codeSet": "ascii", "text": "AB CD EF"}]},
+                  {"designators": [{"codeSet": "utf-8", "value": "5f1e7d0000100010"}]}, {}]}]})");
     SimRunResult r = sim.Keldru({ "0", "display" });
     std::vector<DeviceBlock> blocks = DeviceBlocks(SectionOf(r.run.out, "Physical device information"));
-    ASSERT_EQ(blocks.size(), 3u);
+    ASSERT_EQ(blocks.size(), 3u) << r.run.out;
     EXPECT_EQ(blocks[0].Value("GUID"), "ABCDEF");
     EXPECT_EQ(blocks[1].Value("GUID"), "");
     EXPECT_EQ(blocks[2].Value("GUID"), "5f1e7d0000100020");
     EXPECT_EQ(r.run.status, 0);
 }
 
+// What a topology states a device answers is what DISPLAY reads: a
+// member's RAID page inquiry data in place of its live texts (its unit
+// serial number still live), a zero byte inside an inquiry text, a disk
+// without VPD page 0x80 in its list; an expander among the SAS devices is
+// no device of the report, and a volume outside the active configuration
+// is still a volume of it.
+TEST(Display, ReadsTheDeviceAnswersATopologyStates)
+{
+    SimController sim = SimController::FromJson(R"({"adapters": [{"enclosures": [{"slots": 6}],
+        "disks": [{"raidInquiry": {"vendor": "OLDVEND", "serial": "OLD-SERIAL"}}, {},
+                  {"inquiry": {"bytes": {"16": "54570048"}}}, {"vpdPages": ["0x00", "0x83"]}, {}, {}],
+        "expanders": [{"handle": 12}],
+        "volumes": [{"members": ["1:0", "1:1"]},
+                    {"inactiveStatus": 2, "activeConfig": false, "members": ["1:4", "1:5"]}]}]})");
+    SimRunResult r = sim.Keldru({ "0", "display" });
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    std::vector<DeviceBlock> blocks = DeviceBlocks(SectionOf(r.run.out, "Physical device information"));
+    ASSERT_EQ(blocks.size(), 5u) << "four disks and the enclosure processor, no expander";
+    EXPECT_EQ(blocks[0].Value("Manufacturer"), "OLDVEND ");
+    EXPECT_EQ(blocks[0].Value("Serial No"), "OLDSERIAL");
+    EXPECT_EQ(blocks[0].Value("Unit Serial No(VPD)"), "TW0000010000");
+    EXPECT_EQ(blocks[1].Value("Manufacturer"), "TARNWELL");
+    EXPECT_EQ(blocks[2].Value("Model Number"), "TWH000-SAS     ");
+    EXPECT_EQ(blocks[3].Value("Unit Serial No(VPD)"), "N/A");
+    EXPECT_EQ(blocks[3].Value("Serial No"), "TW0000010003");
+    std::string volumes = SectionOf(r.run.out, "IR Volume information");
+    EXPECT_NE(volumes.find("Volume ID                               : 321\n"
+                           "  Status of volume                        : Inactive, Okay (OKY)\n"),
+              std::string::npos)
+        << volumes;
+}
+
 // An enclosure processor of the OEM vendor gets an empty line in place of
 // the FRU/CRU line.
 TEST(Display, OemEnclosureProcessorPrintsAnEmptyFruLine)
 {
-    SimController sim = SimController::FromTopology("topologies/display_fru.json");
-    // The processor (device handle 0x0009) answers with a vendor beginning "YORN".
-    sim.AddFault(R"({"kind": "SCSI_IO", "handle": 9, "cdb": "1200", "set": [
-                        {"buffer": "data", "offset": 8, "size": 4, "value": "0x4e524f59"}]})");
+    // The processor answers with a vendor beginning "YORN".
+    SimController sim = SimController::FromJson(R"({"adapters": [{
+        "enclosures": [{"handle": 1, "slots": 6, "processorInquiry": {"bytes": {"8": "594f524e"}}}], "disks": 1}]})");
     SimRunResult r = sim.Keldru({ "0", "display", "YORFRU" });
     std::string section = SectionOf(r.run.out, "Physical device information");
     std::string processor = section.substr(section.find("\nDevice is a Enclosure services device\n"));

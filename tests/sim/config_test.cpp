@@ -197,6 +197,55 @@ TEST(SimConfig, RaidConfigurationAgreesWithTheOtherPages)
     EXPECT_EQ(members, c.NumPhysDisks);
 }
 
+// An expander stated in the topology is one more SAS device, in handle
+// order, known by its device type; the index the firmware serves from and
+// a search of the lists agree.
+TEST(SimConfig, ExpanderIsASasDevice)
+{
+    Rig rig(R"({"adapters": [{"enclosures": [{"slots": 2}], "disks": 2,
+                              "expanders": [{"enclosure": 1, "sasAddress": "0x5f1e7a0000000042", "phy": 4}]}]})");
+    for (bool indexed : {false, true})
+    {
+        if (indexed)
+        {
+            rig.model.IndexDevices();
+        }
+        std::vector<unsigned> devices = Walk(rig, kExt, 0, MPI2_CONFIG_EXTPAGETYPE_SAS_DEVICE, 0xFFFF,
+                                             &MPI2_CONFIG_PAGE_SAS_DEV_0::DevHandle);
+        EXPECT_EQ(devices, (std::vector<unsigned>{9, 10, 11, 12})) << "processor, disks, then the expander";
+        PageRead r = ReadPage(rig, kExt, 0, MPI2_CONFIG_EXTPAGETYPE_SAS_DEVICE, MPI2_SAS_DEVICE_PGAD_FORM_HANDLE | 12);
+        ASSERT_EQ(r.status, 0);
+        auto page = qevsim::RecordOf<MPI2_CONFIG_PAGE_SAS_DEV_0>(r.page);
+        EXPECT_EQ(page.DeviceInfo, MPI2_SAS_DEVICE_INFO_EXPANDER | MPI2_SAS_DEVICE_INFO_SMP_TARGET);
+        EXPECT_EQ(page.EnclosureHandle, 1);
+        EXPECT_EQ(page.PhyNum, 4);
+        EXPECT_EQ(uint64_t(page.SASAddress.High) << 32 | page.SASAddress.Low, 0x5f1e7a0000000042ull);
+    }
+}
+
+// An inactive volume may stand outside the active configuration, as one
+// brought from another controller does: RAID Configuration page 0 leaves
+// it and its members out, the volume pages still show it.
+TEST(SimConfig, InactiveVolumeOutsideTheActiveConfiguration)
+{
+    Rig rig(R"({"adapters": [{"disks": 4, "volumes": [
+                  {"handle": 320, "members": ["1:0", "1:1"]},
+                  {"handle": 321, "inactiveStatus": 2, "activeConfig": false, "members": ["1:2", "1:3"]}]}]})");
+    PageRead r = ReadPage(rig, kExt, 0, MPI2_CONFIG_EXTPAGETYPE_RAID_CONFIG, MPI2_RAID_PGAD_FORM_ACTIVE_CONFIG);
+    ASSERT_EQ(r.status, 0);
+    auto c = qevsim::RecordOf<MPI2_CONFIG_PAGE_RAID_CONFIGURATION_0>(r.page);
+    EXPECT_EQ(c.NumVolumes, 1);
+    EXPECT_EQ(c.NumPhysDisks, 2);
+    EXPECT_EQ(c.NumElements, 3);
+    EXPECT_EQ(ReadPage(rig, MPI2_CONFIG_PAGETYPE_RAID_VOLUME, 0, 0, MPI2_RAID_VOLUME_PGAD_FORM_HANDLE | 321).status, 0);
+
+    Rig alone(R"({"adapters": [{"disks": 2, "volumes": [
+                    {"inactiveStatus": 2, "activeConfig": false, "members": ["1:0", "1:1"]}]}]})");
+    EXPECT_EQ(ReadPage(alone, kExt, 0, MPI2_CONFIG_EXTPAGETYPE_RAID_CONFIG, MPI2_RAID_PGAD_FORM_ACTIVE_CONFIG).status,
+              MPI2_IOCSTATUS_CONFIG_INVALID_PAGE)
+        << "no active configuration at all";
+}
+
 TEST(SimConfig, NoActiveConfigurationIsTheReadNotTheHeader)
 {
     Rig rig(R"({"adapters": [{"disks": 2}]})");

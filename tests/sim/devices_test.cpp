@@ -357,3 +357,109 @@ TEST(SimDevices, TraceNamesEachRequestsKeyFields)
 }
 
 }  // namespace
+
+namespace {
+
+// What a real device answers, stated in a few lines of topology: the exact
+// standard INQUIRY data, its VPD page list and its VPD 0x83 designators.
+const char kStatedAnswers[] = R"({
+  "adapters": [ {
+    "enclosures": [ { "slots": 4, "processorInquiry": { "bytes": { "8": "594f524e" } } } ],
+    "disks": [
+      { "slot": 0, "vendor": "YOR", "inquiry": { "length": 96, "bytes": { "11": "00", "0x24": "c0ff" } },
+        "vpdPages": [ "0x00", "0x80", "0x83", "0x89" ],
+        "designators": [ { "codeSet": "ascii", "type": 1, "text": "YOR DISK 0001" },
+                         { "protocol": 6, "association": "target-port", "type": 3, "value": "5f1e7000 00000001" },
+                         { "codeSet": 1, "association": 2, "type": 8, "value": "" } ] },
+      { "slot": 1, "inquiry": { "data": "00000602 1f000002 41424300 44" } } ]
+  } ]
+})";
+
+TEST(SimDevices, StatedInquiryAnswersExactly)
+{
+    Rig rig(kStatedAnswers);
+    const qevsim::Adapter &a = rig.model.adapters[0];
+    Scsi first = Command(rig, MPI2_FUNCTION_SCSI_IO_REQUEST, a.FindDiskAt(1, 0)->handle, kInquiry, 255);
+    ASSERT_EQ(first.transfer, 96u) << "the stated length";
+    EXPECT_EQ(first.x.in[4], 123) << "the additional length as built, not cut with the data";
+    EXPECT_EQ(Text(first.x.in, 8, 8), std::string("YOR\0    ", 8)) << "a zero byte inside the vendor text";
+    EXPECT_EQ(first.x.in[36], 0xC0);
+    EXPECT_EQ(first.x.in[37], 0xFF);
+    EXPECT_EQ(Text(first.x.in, 38, 2), "00") << "the serial number's other bytes stay";
+
+    Scsi given = Command(rig, MPI2_FUNCTION_SCSI_IO_REQUEST, a.FindDiskAt(1, 1)->handle, kInquiry, 255);
+    EXPECT_EQ(std::vector<uint8_t>(given.x.in.begin(), given.x.in.begin() + given.transfer),
+              (std::vector<uint8_t>{0x00, 0x00, 0x06, 0x02, 0x1F, 0x00, 0x00, 0x02, 'A', 'B', 'C', 0x00, 'D'}));
+
+    Scsi processor = Command(rig, MPI2_FUNCTION_SCSI_IO_REQUEST, a.enclosures[0].processorHandle, kInquiry, 255);
+    EXPECT_EQ(Text(processor.x.in, 8, 8), "YORNWELL") << "bytes written over the processor's own answer";
+    EXPECT_EQ(processor.x.in[0] & 0x1F, 0x0D);
+}
+
+TEST(SimDevices, StatedVpdPagesAndDesignators)
+{
+    Rig rig(kStatedAnswers);
+    const uint16_t disk = rig.model.adapters[0].FindDiskAt(1, 0)->handle;
+    Scsi pages = Command(rig, MPI2_FUNCTION_SCSI_IO_REQUEST, disk, Vpd(0x00), 255);
+    EXPECT_EQ(std::vector<uint8_t>(pages.x.in.begin() + 4, pages.x.in.begin() + 4 + Big(pages.x.in, 2, 2)),
+              (std::vector<uint8_t>{0x00, 0x80, 0x83, 0x89}));
+    Scsi unlisted = Command(rig, MPI2_FUNCTION_SCSI_IO_REQUEST, disk, Vpd(0xB1), 255);
+    EXPECT_EQ(unlisted.scsiStatus, MPI2_SCSI_STATUS_CHECK_CONDITION) << "a page the device does not list";
+    Scsi listed = Command(rig, MPI2_FUNCTION_SCSI_IO_REQUEST, disk, Vpd(0x89), 255);
+    EXPECT_EQ(listed.scsiStatus, MPI2_SCSI_STATUS_GOOD);
+    EXPECT_EQ(std::vector<uint8_t>(listed.x.in.begin(), listed.x.in.begin() + listed.transfer),
+              (std::vector<uint8_t>{0x00, 0x89, 0x00, 0x00})) << "listed, and empty";
+
+    Scsi id = Command(rig, MPI2_FUNCTION_SCSI_IO_REQUEST, disk, Vpd(0x83), 255);
+    std::vector<uint8_t> expected = {0x00, 0x83, 0x00, 0x00, 0x02, 0x01, 0x00, 13};
+    for (char c : std::string("YOR DISK 0001"))
+    {
+        expected.push_back(static_cast<uint8_t>(c));
+    }
+    for (uint8_t b : {0x61, 0x93, 0x00, 0x08, 0x5F, 0x1E, 0x70, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x28, 0x00, 0x00})
+    {
+        expected.push_back(b);
+    }
+    expected[3] = static_cast<uint8_t>(expected.size() - 4);
+    EXPECT_EQ(std::vector<uint8_t>(id.x.in.begin(), id.x.in.begin() + id.transfer), expected);
+}
+
+// A member that answers on both paths, an exposed disk likewise; the RAID
+// page's inquiry data differing from what the disk answers live.
+TEST(SimDevices, DeviceAnsweringOnBothPaths)
+{
+    Rig rig(R"({"adapters": [{"disks": [{"bothPaths": true, "raidInquiry": {"serial": "OLD-SERIAL"}},
+                                         {}, {"bothPaths": true}],
+                              "volumes": [{"members": ["1:0", "1:1"]}]}]})");
+    const qevsim::Adapter &a = rig.model.adapters[0];
+    struct Case
+    {
+        const char *what;
+        U8 function;
+        unsigned slot;
+        uint16_t status;
+    };
+    const Case cases[] = {
+        {"member by SCSI IO", MPI2_FUNCTION_SCSI_IO_REQUEST, 0, MPI2_IOCSTATUS_SCSI_DATA_UNDERRUN},
+        {"member by passthrough", MPI2_FUNCTION_RAID_SCSI_IO_PASSTHROUGH, 0, MPI2_IOCSTATUS_SCSI_DATA_UNDERRUN},
+        {"other member by SCSI IO", MPI2_FUNCTION_SCSI_IO_REQUEST, 1, MPI2_IOCSTATUS_SCSI_DEVICE_NOT_THERE},
+        {"exposed disk by passthrough", MPI2_FUNCTION_RAID_SCSI_IO_PASSTHROUGH, 2, MPI2_IOCSTATUS_SCSI_DATA_UNDERRUN},
+    };
+    for (const Case &c : cases)
+    {
+        Scsi s = Command(rig, c.function, a.FindDiskAt(1, static_cast<uint16_t>(c.slot))->handle, kInquiry, 255);
+        EXPECT_EQ(s.x.IocStatus(), c.status) << c.what;
+    }
+    const qevsim::Disk &d = *a.FindDiskAt(1, 0);
+    Scsi live = Command(rig, MPI2_FUNCTION_SCSI_IO_REQUEST, d.handle, kInquiry, 255);
+    EXPECT_EQ(Text(live.x.in, 36, d.serial.size()), d.serial);
+    PageRead page = ReadPage(rig, MPI2_CONFIG_PAGETYPE_RAID_PHYSDISK, 0, 0,
+                             MPI2_PHYSDISK_PGAD_FORM_DEVHANDLE | d.handle);
+    auto pd = qevsim::RecordOf<MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0>(page.page);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(pd.InquiryData.SerialNum), 32),
+              "OLD-SERIAL" + std::string(22, ' '));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(pd.InquiryData.VendorID), 8), "TARNWELL")
+        << "the texts not given are the live ones";
+}
+
+}  // namespace

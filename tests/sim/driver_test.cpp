@@ -364,3 +364,61 @@ TEST(SimDriver, ProcessMemoryRefusesWhatTheProcessCannotReach)
 
     munmap(pages, 3 * page);
 }
+
+namespace {
+
+// A topology states the driver's answers a real system gave: a mapping per
+// device (an address, the unknown marker or none at all) and the count of
+// attached devices.
+TEST(SimDriver, StatedMappingAndAttachedCount)
+{
+    Rig rig(R"({"adapters": [{"driver": {"devicesAttached": 9},
+                              "enclosures": [{"slots": 4, "processorMapping": "unknown"}],
+                              "disks": [{"mapping": {"bus": 2, "target": 7}}, {"mapping": "none"}, {},
+                                        {"mapping": "unknown"}],
+                              "expanders": [{"handle": "0x0030"}]}]})");
+    const qevsim::Adapter &a = rig.model.adapters[0];
+    std::vector<uint8_t> info = IocInfoRecord(0);
+    int error = 0;
+    ASSERT_EQ(rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_IOC_INFO, &info, &error), 0);
+    EXPECT_EQ(qevsim::RecordOf<DRIVER_IOC_INFO>(info).NumDevicesAttached, 9u);
+
+    struct Case
+    {
+        const char *what;
+        uint16_t handle;
+        int error;
+        uint32_t bus, target;
+    };
+    const Case cases[] = {
+        {"stated address", a.FindDiskAt(1, 0)->handle, 0, 2, 7},
+        {"no answer", a.FindDiskAt(1, 1)->handle, ENXIO, 0, 0},
+        {"derived", a.FindDiskAt(1, 2)->handle, 0, 0, a.FindDiskAt(1, 2)->target},
+        {"stated unknown", a.FindDiskAt(1, 3)->handle, 0, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"stated unknown processor", a.enclosures[0].processorHandle, 0, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"an expander has no address", 0x0030, 0, 0xFFFFFFFF, 0xFFFFFFFF},
+    };
+    for (const Case &c : cases)
+    {
+        std::vector<uint8_t> record = MappingRecord(0, 0xFFFFFFFF, 0xFFFFFFFF, c.handle);
+        error = 0;
+        int result = rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &record, &error);
+        EXPECT_EQ(result == 0 ? 0 : error, c.error) << c.what;
+        if (result == 0)
+        {
+            auto map = qevsim::RecordOf<DRIVER_BUS_TARGET_MAPPING>(record);
+            EXPECT_EQ(map.Bus, c.bus) << c.what;
+            EXPECT_EQ(map.TargetId, c.target) << c.what;
+        }
+    }
+    // And back: the stated address names its disk; the derived one of a
+    // disk with a stated answer names nothing.
+    std::vector<uint8_t> back = MappingRecord(0, 2, 7, 0xFFFF);
+    ASSERT_EQ(rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &back, &error), 0);
+    EXPECT_EQ(qevsim::RecordOf<DRIVER_BUS_TARGET_MAPPING>(back).DevHandle, a.FindDiskAt(1, 0)->handle);
+    std::vector<uint8_t> old = MappingRecord(0, 0, a.FindDiskAt(1, 0)->target, 0xFFFF);
+    EXPECT_EQ(rig.Ioctl(DRIVER_NODE_QEV3CTL, IOCTL_BUS_TARGET_MAPPING, &old, &error), -1);
+    EXPECT_EQ(error, ENXIO);
+}
+
+}  // namespace

@@ -206,6 +206,29 @@ TEST(SimProcess, ANumberTooLargeForAnyFieldIsRefusedWithOneLine)
     EXPECT_EQ(keldru.err, line);
 }
 
+// exec refuses a broken state before the command's main runs, whether or
+// not the command would ever open a node; a good state's check is not
+// handed on to the command's own children.
+TEST(SimProcess, ExecChecksTheStateBeforeTheCommandRuns)
+{
+    SimController broken =
+        SimController::FromStateText("{ \"adapters\": [ { \"disks\": [ { \"slot\": \"x\" } ] } ] }\n");
+    ProcessResult r = RunProcess({QEVSIM_BIN, "exec", "--state", broken.StatePath(), "--", QEVSIM_CLIENT, "exit", "0"});
+    EXPECT_EQ(r.out, "") << "the command never ran";
+    EXPECT_EQ(r.status, 2) << "not the command's own status";
+    EXPECT_EQ(r.err, "qevsim: " + broken.StatePath() + ": adapters[0].disks[0].slot: \"x\" is not a number\n");
+
+    if (sizeof(void *) != 8)
+    {
+        return;  // the system's env is a 64-bit program, which a 32-bit build cannot preload
+    }
+    SimController good = SimController::FromPreset("empty");
+    ProcessResult env = RunProcess({QEVSIM_BIN, "exec", "--state", good.StatePath(), "--", "/usr/bin/env"});
+    ASSERT_EQ(env.status, 0) << env.err;
+    EXPECT_NE(env.out.find("QEVSIM_STATE="), std::string::npos);
+    EXPECT_EQ(env.out.find("QEVSIM_CHECK_STATE"), std::string::npos);
+}
+
 TEST(SimProcess, WithoutAStateEverythingPassesThrough)
 {
     ProcessResult r = RunProcess({QEVSIM_CLIENT, "probe", kNode}, PreloadOnly(std::string()));

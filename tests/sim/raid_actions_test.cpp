@@ -979,6 +979,56 @@ TEST(SimRaidCompatibility, JudgedFromTheDisksAttributes)
               MPI2_RAID_COMPAT_GENATTRIB_SATA_PROTOCOL | MPI2_RAID_COMPAT_GENATTRIB_SOLID_STATE_DRIVE);
 }
 
+// Activating a volume outside the active configuration brings it in.
+TEST(SimRaidActivate, ActivatedVolumeJoinsTheActiveConfiguration)
+{
+    Rig rig(R"({"adapters": [ {"disks": 4, "volumes": [ {"handle": 320, "members": ["1:0", "1:1"]},
+        {"handle": 321, "inactiveStatus": 2, "activeConfig": false, "members": ["1:2", "1:3"]} ] } ]})");
+    auto volumes = [&] {
+        PageRead r = ReadPage(rig, MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_RAID_CONFIG,
+                              MPI2_RAID_PGAD_FORM_ACTIVE_CONFIG);
+        return qevsim::RecordOf<MPI2_CONFIG_PAGE_RAID_CONFIGURATION_0>(r.page).NumVolumes;
+    };
+    EXPECT_EQ(volumes(), 1);
+    ASSERT_EQ(Act(rig, MPI2_RAID_ACTION_ACTIVATE_VOLUME, 321, 0, 0).rawStatus, 0);
+    EXPECT_EQ(volumes(), 2);
+    EXPECT_TRUE(rig.model.adapters[0].FindVolume(321)->activeConfig);
+}
+
+// A compatibility answer stated per disk: the attributes it reports, as a
+// source alone and as a candidate, and the state it answers as a candidate;
+// what is not stated stays as judged.
+TEST(SimRaidCompatibility, StatedAnswersPerDisk)
+{
+    Rig rig(R"({"adapters": [ {"disks": [ {"slot": 0, "compatibility": {"oem": "0x80"}},
+        {"slot": 1, "compatibility": {"generic": "0x41", "state": "not-compatible"}},
+        {"slot": 2, "protocol": "SATA", "compatibility": {"state": "compatible"}} ] } ]})");
+    const uint32_t kSasHdd = MPI2_RAID_COMPAT_GENATTRIB_SAS_PROTOCOL | MPI2_RAID_COMPAT_GENATTRIB_HARD_DISK;
+    struct Case
+    {
+        const char *what;
+        unsigned source, candidate;
+        U32 flags;
+        uint8_t state;
+        uint32_t generic, oem;
+    } cases[] = {
+        {"stated OEM attributes, generic judged", 0, 0, MPI2_RAID_COMPAT_REPORT_SOURCE_INFO_FLAG, 0, kSasHdd, 0x80},
+        {"stated generic attributes and state", 0, 1, 0, 1, 0x41, 0},
+        {"stated state over the judgement", 0, 2, 0, 0,
+         MPI2_RAID_COMPAT_GENATTRIB_SATA_PROTOCOL | MPI2_RAID_COMPAT_GENATTRIB_HARD_DISK, 0},
+    };
+    for (const Case &c : cases)
+    {
+        Action a = Act(rig, MPI2_RAID_ACTION_COMPATIBILITY_CHECK, 0, 0, 0,
+                       CompatData(DiskAt(rig, c.source), c.flags ? 0 : DiskAt(rig, c.candidate), c.flags));
+        ASSERT_EQ(a.rawStatus, 0) << c.what;
+        const MPI2_RAID_COMPATIBILITY_RESULT_STRUCT &r = a.reply.ActionData.RaidCompatibilityResult;
+        EXPECT_EQ(r.State, c.state) << c.what;
+        EXPECT_EQ(r.GenericAttributes, c.generic) << c.what;
+        EXPECT_EQ(r.OEMSpecificAttributes, c.oem) << c.what;
+    }
+}
+
 TEST(SimRaidCompatibility, VolumeAsSourceAndRefusals)
 {
     Rig rig(R"({"adapters": [ {"disks": [ {"slot": 0}, {"slot": 1}, {"slot": 2}, {"slot": 3, "protocol": "SATA"} ],

@@ -3,6 +3,7 @@
 // back to the same state.
 #include "SimSupport.h"
 
+#include "Session.h"
 #include "StateFile.h"
 
 #include <dirent.h>
@@ -74,6 +75,35 @@ TEST(SimState, HandWrittenFaultsAreNamed)
         {R"({"adapters": [{"pci": {"deviceId": "ten"}}]})", "\"ten\" is not a number"},
         {R"({"adapters": [{"disks": 2, "hotSpares": [{"disk": "1:0", "number": 255}]}]})", "number reserved"},
         {R"({"clock": -1})", "clock: expected a number not below 0"},
+        {R"({"adapters": [{"disks": [{"inquiry": {"length": 2000}}]}]})", "disks[0].inquiry.length: at most 1024"},
+        {R"({"adapters": [{"disks": [{"inquiry": {"lenght": 20}}]}]})", "disks[0].inquiry.lenght: unknown field"},
+        {R"({"adapters": [{"disks": [{"inquiry": {"length": 40, "bytes": {"38": "aabbcc"}}}]}]})",
+         "disks[0].inquiry.bytes.38: beyond the 40 bytes of the answer"},
+        {R"({"adapters": [{"disks": [{"inquiry": {"data": "0g"}}]}]})",
+         "disks[0].inquiry.data: expected bytes as hexadecimal digits"},
+        {R"({"adapters": [{"disks": [{"vpdPages": [0, 128, "0x80"]}]}]})", "vpdPages[2]: page 0x80 listed twice"},
+        {R"({"adapters": [{"disks": [{"vpdPages": [256]}]}]})", "vpdPages[0]: value out of range"},
+        {R"({"adapters": [{"disks": [{"designators": [{"type": 3}]}]}]})",
+         "designators[0]: needs a value or a text, not both"},
+        {R"({"adapters": [{"disks": [{"designators": [{"association": 4, "value": "00"}]}]}]})",
+         "designators[0].association: value out of range"},
+        {R"({"adapters": [{"disks": [{"designators": [{"codeSet": "ebcdic", "value": "00"}]}]}]})",
+         "designators[0].codeSet: unknown value \"ebcdic\""},
+        {R"({"adapters": [{"disks": [{"raidInquiry": {"vendor": "NINECHARS"}}]}]})",
+         "disks[0].raidInquiry.vendor: at most 8 characters"},
+        {R"({"adapters": [{"disks": [{"mapping": "somewhere"}]}]})", "disks[0].mapping: expected \"unknown\""},
+        {R"({"adapters": [{"disks": [{"mapping": {"bus": 1}}]}]})", "disks[0].mapping: needs a bus and a target"},
+        {R"({"adapters": [{"disks": [{"compatibility": {"state": "maybe"}}]}]})",
+         "disks[0].compatibility.state: unknown value \"maybe\""},
+        {R"({"adapters": [{"disks": [{"bothPaths": 1}]}]})", "disks[0].bothPaths: expected true or false"},
+        {R"({"adapters": [{"disks": [{"pathOf": "1:5"}]}]})", "disks[0].pathOf: no such disk before this one"},
+        {R"({"adapters": [{"disks": [{}, {"pathOf": "1:0"}]}]})", "disks[1].pathOf: no other path to enclosure 1"},
+        {R"({"adapters": [{"enclosures": [{"pathOf": 2}, {}]}]})", "enclosures[0].pathOf: no enclosure with handle 2"},
+        {R"({"adapters": [{"expanders": [{"enclosure": 4}]}]})", "expanders[0].enclosure: no enclosure with handle 4"},
+        {R"({"adapters": [{"disks": [{"handle": 10}], "expanders": [{"handle": 10}]}]})", "device handle 10 is reserved or given twice"},
+        {R"({"adapters": [{"disks": 2, "volumes": [{"activeConfig": false, "members": ["1:0", "1:1"]}]}]})",
+         "volumes[0].activeConfig: only an inactive volume"},
+        {R"({"adapters": [{"driver": {"devicesAttached": -1}}]})", "driver.devicesAttached"},
         {R"({"adapters": [ })", "not valid JSON"},
         // Numbers no field can hold, however they are written.
         {R"({"adapters": [{"disks": 4294967296}]})", "adapters[0].disks: value out of range"},
@@ -123,6 +153,53 @@ TEST(SimState, WrittenStateReadsBackTheSame)
     EXPECT_EQ(offline->offlineReason, MPI2_PHYSDISK0_OFFLINE_REQUESTED);
 }
 
+// Every stated device answer reads back as written, and a state without
+// them writes none of them.
+TEST(SimState, StatedAnswersReadBackTheSame)
+{
+    qevsim::Model m = ModelOf(R"({"adapters": [ {
+        "driver": { "devicesAttached": 3 },
+        "enclosures": [ { "slots": 4, "processorInquiry": { "bytes": { "8": "59" } }, "processorMapping": "unknown",
+                          "processorVpdPages": [ 0 ] },
+                        { "pathOf": 1 } ],
+        "disks": [ { "inquiry": { "data": "0000", "length": 8, "bytes": { "6": "ff" } }, "vpdPages": [ "0x83" ],
+                     "designators": [ { "protocol": 6, "association": 1, "value": "0102" },
+                                      { "codeSet": 2, "text": "A B" }, { "protocol": 3, "piv": false, "value": "" } ],
+                     "raidInquiry": { "vendor": "OLD" }, "bothPaths": true, "mapping": { "bus": 1, "target": 2 },
+                     "compatibility": { "generic": 5, "state": 1 } },
+                   { "enclosure": 2, "pathOf": "1:0", "mapping": "none" }, { "slot": 2 }, { "slot": 3 } ],
+        "expanders": [ { "enclosure": 2 } ],
+        "volumes": [ { "inactiveStatus": 1, "activeConfig": false, "mapping": "unknown", "members": [ "1:2", "1:3" ] } ]
+    } ]})");
+    std::string once = qevsim::ModelToText(m);
+    qevsim::Model again;
+    std::string error;
+    ASSERT_TRUE(qevsim::ModelFromText(once, &again, &error)) << error;
+    EXPECT_EQ(qevsim::ModelToText(again), once);
+
+    const qevsim::Adapter &a = again.adapters[0];
+    const qevsim::Disk &drive = *a.FindDiskAt(1, 0);
+    const qevsim::Disk &path = *a.FindDiskAt(2, 0);
+    EXPECT_EQ(path.deviceId, drive.deviceId) << "one drive";
+    EXPECT_EQ(path.serial, drive.serial);
+    EXPECT_NE(path.sasAddress, drive.sasAddress) << "its other port";
+    EXPECT_NE(path.handle, drive.handle);
+    EXPECT_EQ(path.scsi.designators.size(), 3u) << "the drive's stated answers";
+    EXPECT_EQ(path.mapping.kind, qevsim::MappingAnswer::None) << "its own over the drive's";
+    EXPECT_EQ(a.enclosures[1].logicalId, a.enclosures[0].logicalId);
+    EXPECT_EQ(a.enclosures[1].numSlots, 4);
+    EXPECT_NE(a.enclosures[1].processorSasAddress, a.enclosures[0].processorSasAddress);
+    EXPECT_EQ(a.expanders.size(), 1u);
+    EXPECT_FALSE(a.volumes[0].activeConfig);
+
+    std::string plain = qevsim::ModelToText(ModelOf(R"({"adapters": [{"disks": 2}]})"));
+    for (const char *field : {"inquiry", "vpdPages", "designators", "raidInquiry", "bothPaths", "mapping",
+                              "compatibility", "expanders", "activeConfig", "devicesAttached", "pathOf"})
+    {
+        EXPECT_EQ(plain.find(field), std::string::npos) << field << " written without being stated";
+    }
+}
+
 TEST(SimState, SizesFollowTheLibrarysCoercion)
 {
     EXPECT_EQ(qevsim::CoerceSize(999668014592ull), 999000000000ull);
@@ -132,6 +209,38 @@ TEST(SimState, SizesFollowTheLibrarysCoercion)
     qevsim::Model m = ModelOf(R"({"adapters": [{"disks": [{"blocks": 1953525168}, {"blocks": 1953525168}],
                                                 "volumes": [{"members": ["1:0", "1:1"]}]}]})");
     EXPECT_EQ(m.adapters[0].volumes[0].maxLba, 1951171874u);
+}
+
+// A state read before the lock serves the session unless the file has been
+// written since: then the session reads what was written.
+TEST(SimState, StateReadEarlierServesUnlessWrittenSince)
+{
+    char dir[] = "/tmp/qevsim-stamp-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string path = std::string(dir) + "/state.json";
+    std::string error;
+    ASSERT_TRUE(qevsim::SaveState(path, ModelOf(R"({"nodes": ["/dev/qev3ctl"]})"), &error)) << error;
+
+    for (bool written : {false, true})
+    {
+        qevsim::Model read;
+        qevsim::StateStamp stamp;
+        ASSERT_TRUE(qevsim::LoadState(path, &read, &error, &stamp)) << error;
+        // What the session would serve without parsing again, told apart
+        // from the file by a node the file lacks.
+        read.nodes.push_back("/dev/kuvractl");
+        if (written)
+        {
+            ASSERT_TRUE(qevsim::SaveState(path, ModelOf(R"({"nodes": ["/dev/qev2ctl"]})"), &error)) << error;
+        }
+        std::unique_ptr<qevsim::Session> session = qevsim::Session::Start(path, "", &error, &read, &stamp);
+        ASSERT_TRUE(session) << error;
+        EXPECT_EQ(session->HasNode("/dev/kuvractl"), !written);
+        EXPECT_EQ(session->HasNode("/dev/qev2ctl"), written);
+    }
+    unlink(path.c_str());
+    unlink((path + ".lock").c_str());
+    rmdir(dir);
 }
 
 TEST(SimState, SavedStateIsReplacedWhole)
