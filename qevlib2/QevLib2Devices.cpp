@@ -612,10 +612,15 @@ static ZAM_STATUS ListDevice(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     return ZAM_STATUS_SUCCESS;
 }
 
-ZAM_STATUS ReadActiveRaidConfigPage0(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
-                                     PTR_QEVLIB2_HANDLE PtrAdapterHandle,
-                                     PU8 *PtrPtrPage,
-                                     PU32 PtrValidLength)
+/* Reads RAID Configuration page 0 of the active configuration, header
+ * first, into a zero-filled buffer of at least the page's fixed size,
+ * allocated from the library. *PtrPtrPage, when not NULL, is the caller's
+ * to free, whatever the status; *PtrValidLength counts the bytes the
+ * firmware filled. The status of either read is returned as it is. */
+static ZAM_STATUS ReadActiveRaidConfigPage0(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                            PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                            PU8 *PtrPtrPage,
+                                            PU32 PtrValidLength)
 {
     *PtrPtrPage = NULL;
     *PtrValidLength = 0;

@@ -251,16 +251,6 @@ ZAM_STATUS GetRaidVolumeInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                              BOOLEAN UseVolumeIndex,
                              PTR_QEVLIB2_RAID_VOLUME_INFO PtrRaidVolumeInfo,
                              PU32 PtrRaidVolumeInfoSize);
-/* Reads RAID Configuration page 0 of the active configuration, header
- * first, into a zero-filled buffer of at least the page's fixed size,
- * allocated from the library. *PtrPtrPage, when not NULL, is the caller's
- * to free, whatever the status; *PtrValidLength counts the bytes the
- * firmware filled. The status of either read is returned as it is. */
-ZAM_STATUS ReadActiveRaidConfigPage0(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
-                                     PTR_QEVLIB2_HANDLE PtrAdapterHandle,
-                                     PU8 *PtrPtrPage,
-                                     PU32 PtrValidLength);
-
 /* The whole record of the volume of a handle, zero-filled first. */
 ZAM_STATUS ReadRaidVolumeInfoByHandle(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                       PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
