@@ -274,7 +274,7 @@ U32 CmndLogIR(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Com
      * default name is used. */
     BOOLEAN noPrompt = FALSE;
     U32 words = 0;
-    const CHAR *fileName = LOGIR_DEFAULT_FILE_NAME;
+    const CHAR *firstWord = 0;
     for (U32 i = 4; i < Argc; i++)
     {
         if (PalIsAlpha(Argv[i][0]))
@@ -286,9 +286,12 @@ U32 CmndLogIR(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Com
                 continue;
             }
         }
-        words++;
-        fileName = (words == 1) ? Argv[i] : LOGIR_DEFAULT_FILE_NAME;
+        if (words++ == 0)
+        {
+            firstWord = Argv[i];
+        }
     }
+    const CHAR *fileName = (words == 1) ? firstWord : LOGIR_DEFAULT_FILE_NAME;
 
     U32 result = upload ? UploadToFile(PtrControllerInfo, fileName)
                         : ClearLog(PtrControllerInfo, noPrompt);
