@@ -15,7 +15,17 @@ PTR_LIBRARY_EXTENSION gPtrLibraryExtension = NULL;
 /* ------------------------------------------------------------------------
  * Memory. The state record argument is not used; it keeps the signature
  * of every internal operation.
+ *
+ * A zeroed block is cleared here, whole. Left to the C library (the
+ * compiler turns malloc and memset into calloc), the clearing depends on
+ * the heap's history: calloc skips memory fresh from the system but clears
+ * a reused block, so the 96 KiB BIOS image buffer cost anything from 5,000
+ * to 100,000 instructions according to what had been freed before it, and
+ * a run's cost was not a function of what it did. Calling memset through a
+ * volatile pointer keeps the two calls apart.
  */
+static void *(*volatile sZeroFill)(void *, int, size_t) = memset;
+
 PVOID Portable_QevLib2Alloc(PTR_LIBRARY_EXTENSION PtrLibraryExtension, U32 ZeroFlag, U32 ByteCount)
 {
     (void)PtrLibraryExtension;
@@ -23,7 +33,7 @@ PVOID Portable_QevLib2Alloc(PTR_LIBRARY_EXTENSION PtrLibraryExtension, U32 ZeroF
     PVOID PtrBlock = malloc(ByteCount);
     if (PtrBlock != NULL && ZeroFlag != 0)
     {
-        memset(PtrBlock, 0, ByteCount);
+        sZeroFill(PtrBlock, 0, ByteCount);
     }
     return PtrBlock;
 }
