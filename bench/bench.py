@@ -110,6 +110,25 @@ def split_profile(path):
     return total, simulator, loader
 
 
+def report_cost(rows, baseline):
+    """DISPLAY's report section lists at most 512 devices: its cost is
+    LIST's discovery for every disk plus the report for every device it
+    lists. What a listed device adds beyond discovery: DISPLAY's
+    instructions less LIST's, against the same difference on the
+    baseline, divided by the devices listed beyond the baseline's."""
+    if baseline is None:
+        return
+    by = {r["command"]: r for r in rows}
+    display, listing = by.get("DISPLAY"), by.get("LIST")
+    base_display, base_listing = baseline.get("DISPLAY"), baseline.get("LIST")
+    if None in (display, listing, base_display, base_listing) or "keldru_ir" not in display:
+        return
+    extra = display["listed"] - base_display["listed"]
+    if extra > 0:
+        display["report_ir_per_listed"] = ((display["keldru_ir"] - listing["keldru_ir"]) -
+                                           (base_display["keldru_ir"] - base_listing["keldru_ir"])) / extra
+
+
 class Bench:
     def __init__(self, args):
         self.build = os.path.abspath(args.build)
@@ -165,12 +184,15 @@ class Bench:
             trace = os.path.join(self.work, "trace")
             if os.path.exists(trace):
                 os.remove(trace)
-            subprocess.run(self.keldru(argv), env=self.env(state, trace), stdout=subprocess.DEVNULL, check=False)
+            report = subprocess.run(self.keldru(argv), env=self.env(state, trace), stdout=subprocess.PIPE,
+                                    check=False).stdout.decode("latin-1")
             kinds, pauses = request_kinds(trace)
             requests = sum(kinds.values())
             device = sum(n * self.service.get(k, self.service["default"]) for k, n in kinds.items())
             row = {"command": label, "disks": disks, "raid": raid, "requests": requests,
                    "kinds": dict(kinds), "device_s": device, "bios_pause_s": pauses * BIOS_CHUNK_PAUSE}
+            if label == "DISPLAY":
+                row["listed"] = sum(1 for line in report.splitlines() if line.startswith("Device is a"))
             row["wall_exec_s"] = self.best_wall([os.path.join(self.build, "qevsim"), "exec", "--state", state,
                                                  "--"] + self.keldru(argv), dict(os.environ))
             row["wall_s"] = self.best_wall(self.keldru(argv), self.env(state))
@@ -185,6 +207,7 @@ class Bench:
                 for part in ("keldru", "simulator", "loader"):
                     row["wall_%s_s" % part] = row["wall_s"] * row["%s_ir" % part] / total
             rows.append(row)
+        report_cost(rows, baseline)
         return rows
 
     def run(self):
@@ -203,18 +226,20 @@ class Bench:
         return results
 
 
-HEADER = ("%-8s %5s %4s %7s %7s %12s %9s %9s %8s %7s %8s %8s %9s %9s %8s" %
-          ("command", "disks", "raid", "reqs", "req/dsk", "keldru Ir", "Ir/req", "Ir/disk", "sim %",
-           "ld %", "device s", "bios s", "wall s", "exec s", "keldru s"))
+HEADER = ("%-8s %5s %4s %7s %7s %12s %9s %9s %6s %9s %8s %7s %8s %8s %9s %9s %8s" %
+          ("command", "disks", "raid", "reqs", "req/dsk", "keldru Ir", "Ir/req", "Ir/disk", "listed",
+           "Ir/listed", "sim %", "ld %", "device s", "bios s", "wall s", "exec s", "keldru s"))
 
 
 def format_row(r):
     ir = r.get("keldru_ir")
-    return ("%-8s %5d %4d %7d %7.2f %12s %9s %9s %8s %7s %8.3f %8.3f %9.4f %9.4f %8s" % (
+    return ("%-8s %5d %4d %7d %7.2f %12s %9s %9s %6s %9s %8s %7s %8.3f %8.3f %9.4f %9.4f %8s" % (
         r["command"], r["disks"], r["raid"], r["requests"], r["requests"] / r["disks"] if r["disks"] else 0,
         "%d" % ir if ir is not None else "-",
         "%.0f" % r["keldru_ir_per_request"] if ir is not None else "-",
         "%.0f" % r["keldru_ir_per_disk"] if "keldru_ir_per_disk" in r else "-",
+        "%d" % r["listed"] if "listed" in r else "-",
+        "%.0f" % r["report_ir_per_listed"] if "report_ir_per_listed" in r else "-",
         "%.1f" % (100.0 * r["simulator_ir"] / r["total_ir"]) if ir is not None else "-",
         "%.1f" % (100.0 * r["loader_ir"] / r["total_ir"]) if ir is not None else "-",
         r["device_s"], r["bios_pause_s"], r["wall_s"], r["wall_exec_s"],
@@ -225,7 +250,7 @@ def plot(results, out):
     if not shutil.which("gnuplot"):
         print("bench: no gnuplot, no plot", file=sys.stderr)
         return
-    data = os.path.join(out, "plot.dat")
+    data = os.path.join(tempfile.mkdtemp(prefix="keldru-plot."), "plot.dat")
     blocks = []
     with open(data, "w") as f:
         for label, _ in COMMANDS:
@@ -233,21 +258,27 @@ def plot(results, out):
                     and r["raid"] == min(x["raid"] for x in results if x["disks"])]
             f.write("# %s\n" % label)
             for r in rows:
-                f.write("%d %f %f %f\n" % (r["disks"], r["keldru_ir_per_disk"], r["requests"] / r["disks"],
-                                           r["device_s"]))
+                f.write("%d %f %f %f %s\n" % (r["disks"], r["keldru_ir_per_disk"], r["requests"] / r["disks"],
+                                              r["device_s"], "%f" % r["report_ir_per_listed"]
+                                              if "report_ir_per_listed" in r else "?"))
             f.write("\n\n")
             blocks.append(label)
     script = ["set terminal png size 1000,700", "set output '%s'" % os.path.join(out, "cost.png"),
               "set multiplot layout 2,1 title 'keldru cost against disks (fixed RAID physical disks)'",
               "set logscale x", "set xlabel 'disks'", "set ylabel 'keldru instructions per disk'",
-              "set yrange [0:*]", "set key bottom right",
+              "set yrange [0:*]", "set key bottom right", "set datafile missing '?'",
               "plot " + ", ".join("'%s' index %d using 1:2 with linespoints title '%s'" % (data, i, b)
-                                  for i, b in enumerate(blocks)),
+                                  for i, b in enumerate(blocks)) +
+              ", '%s' index %d using 1:5 with linespoints title 'DISPLAY report, per device listed'" %
+              (data, blocks.index("DISPLAY")),
               "set ylabel 'modelled device seconds'", "set logscale y",
               "plot " + ", ".join("'%s' index %d using 1:4 with linespoints title '%s'" % (data, i, b)
                                   for i, b in enumerate(blocks)),
               "unset multiplot"]
-    subprocess.run(["gnuplot"], input="\n".join(script).encode(), check=True)
+    try:
+        subprocess.run(["gnuplot"], input="\n".join(script).encode(), check=True)
+    finally:
+        shutil.rmtree(os.path.dirname(data), ignore_errors=True)
 
 
 def main():
@@ -276,6 +307,7 @@ def main():
         shutil.rmtree(bench.work, ignore_errors=True)
     with open(os.path.join(args.out, "results.tsv"), "w") as f:
         keys = ["command", "disks", "raid", "requests", "keldru_ir", "keldru_ir_per_request", "keldru_ir_per_disk",
+                "listed", "report_ir_per_listed",
                 "simulator_ir", "loader_ir", "total_ir", "device_s", "bios_pause_s", "wall_s", "wall_exec_s",
                 "wall_keldru_s", "wall_simulator_s", "wall_loader_s", "kinds"]
         f.write("\t".join(keys) + "\n")
