@@ -1040,15 +1040,28 @@ TEST_F(LibraryFrame, VolumeValidationChecksTheOwningAdapter)
  * Memory and helpers.
  */
 
-TEST(LibraryMemory, ZeroFlagDecidesWhetherTheBlockIsCleared)
+// A zeroed block is cleared even when the heap hands back memory it had
+// given out before (the block just freed, still full of an earlier
+// request's bytes): small blocks and one the size of a BIOS image.
+TEST(LibraryMemory, ZeroFlagClearsAReusedBlock)
 {
-    U8 *Block = (U8 *)Portable_QevLib2Alloc(NULL, TRUE, 256);
-    ASSERT_NE(nullptr, Block);
-    for (int i = 0; i < 256; i++)
+    for (U32 Size : { 256u, 0x18000u })
     {
-        ASSERT_EQ(0, Block[i]) << "byte " << i;
+        U8 *Used = (U8 *)Portable_QevLib2Alloc(NULL, FALSE, Size);
+        ASSERT_NE(nullptr, Used);
+        memset(Used, 0xA5, Size);
+        Portable_QevLib2Free(NULL, Used);
+
+        U8 *Block = (U8 *)Portable_QevLib2Alloc(NULL, TRUE, Size);
+        ASSERT_NE(nullptr, Block);
+        U32 Dirty = 0;
+        for (U32 i = 0; i < Size; i++)
+        {
+            Dirty += Block[i] != 0;
+        }
+        EXPECT_EQ(0u, Dirty) << Size << " bytes";
+        Portable_QevLib2Free(NULL, Block);
     }
-    Portable_QevLib2Free(NULL, Block);
     Portable_QevLib2Free(NULL, NULL);
 }
 
