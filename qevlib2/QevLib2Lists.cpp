@@ -105,13 +105,15 @@ static ZAM_STATUS UnlinkEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     return ZAM_STATUS_FAILED;
 }
 
-/* The listed entry whose handle is Handle, through the handle index: its
- * header when an entry of that handle is listed, else null. *PtrAnswered
- * is FALSE when the index cannot tell and the caller must walk: when an
- * entry could not be indexed, and for a number below the first handle's,
- * which only an entry not yet given its header carries. */
+/* The listed entry of one kind (a QEVLIB2_ENTRY_FLAGS_ value) whose
+ * handle is Handle, through the handle index: its header when an entry of
+ * that handle is listed and the handle is of that kind, else null.
+ * *PtrAnswered is FALSE when the index cannot tell and the caller must
+ * walk: when an entry could not be indexed, and for a number below the
+ * first handle's, which only an entry not yet given its header carries. */
 static PTR_ENTRY_HEADER IndexedEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                      QEVLIB2_HANDLE Handle,
+                                     U32 EntryKind,
                                      BOOLEAN *PtrAnswered)
 {
     U32 Number = Handle & ~QEVLIB2_HANDLE_TYPE_MASK;
@@ -120,7 +122,8 @@ static PTR_ENTRY_HEADER IndexedEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     {
         return NULL;
     }
-    if (Number >= PtrLibraryExtension->HandleIndexLength)
+    if (Number >= PtrLibraryExtension->HandleIndexLength ||
+        (Handle & QEVLIB2_HANDLE_TYPE_MASK) != (EntryKind & QEVLIB2_HANDLE_TYPE_MASK))
     {
         return NULL;
     }
@@ -231,11 +234,11 @@ ZAM_STATUS GetDeviceEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
 
     BOOLEAN Answered = FALSE;
-    PTR_ENTRY_HEADER PtrHeader = IndexedEntry(PtrLibraryExtension, *PtrDeviceHandle, &Answered);
+    PTR_ENTRY_HEADER PtrHeader =
+        IndexedEntry(PtrLibraryExtension, *PtrDeviceHandle, QEVLIB2_ENTRY_FLAGS_DEVICE, &Answered);
     if (Answered)
     {
-        if (PtrHeader == NULL ||
-            (PtrHeader->Handle & QEVLIB2_HANDLE_TYPE_MASK) != (QEVLIB2_ENTRY_FLAGS_DEVICE & QEVLIB2_HANDLE_TYPE_MASK))
+        if (PtrHeader == NULL)
         {
             return ZAM_STATUS_INVALID_HANDLE;
         }
@@ -306,11 +309,11 @@ ZAM_STATUS GetRaidVolumeEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
 
     BOOLEAN Answered = FALSE;
-    PTR_ENTRY_HEADER PtrHeader = IndexedEntry(PtrLibraryExtension, *PtrRaidVolumeHandle, &Answered);
+    PTR_ENTRY_HEADER PtrHeader =
+        IndexedEntry(PtrLibraryExtension, *PtrRaidVolumeHandle, QEVLIB2_ENTRY_FLAGS_RAID_VOLUME, &Answered);
     if (Answered)
     {
-        if (PtrHeader == NULL ||
-            (PtrHeader->Handle & QEVLIB2_HANDLE_TYPE_MASK) != (QEVLIB2_ENTRY_FLAGS_RAID_VOLUME & QEVLIB2_HANDLE_TYPE_MASK))
+        if (PtrHeader == NULL)
         {
             return ZAM_STATUS_INVALID_HANDLE;
         }
@@ -363,11 +366,11 @@ ZAM_STATUS GetRaidPhysDiskEntry(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
 
     BOOLEAN Answered = FALSE;
-    PTR_ENTRY_HEADER PtrHeader = IndexedEntry(PtrLibraryExtension, *PtrRaidPhysDiskHandle, &Answered);
+    PTR_ENTRY_HEADER PtrHeader =
+        IndexedEntry(PtrLibraryExtension, *PtrRaidPhysDiskHandle, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, &Answered);
     if (Answered)
     {
-        if (PtrHeader == NULL ||
-            (PtrHeader->Handle & QEVLIB2_HANDLE_TYPE_MASK) != (QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK & QEVLIB2_HANDLE_TYPE_MASK))
+        if (PtrHeader == NULL)
         {
             return ZAM_STATUS_INVALID_HANDLE;
         }

@@ -585,6 +585,42 @@ TEST_F(LibraryFrame, LookupsWithoutAnyAdapterFail)
     EXPECT_EQ(ZAM_STATUS_INVALID_HANDLE, GetRaidPhysDiskEntry(Ext, &Disk, &DiskEntry, NULL, NULL));
 }
 
+// A listed entry's handle given to the lookup of another kind names
+// nothing, whether the handle index answers or the lists are walked: the
+// entry must never come back as an entry of the kind asked for.
+TEST_F(LibraryFrame, LookupsRefuseAListedHandleOfAnotherKind)
+{
+    std::vector<BuiltAdapter> Built = BuildTwoAdapters();
+    const QEVLIB2_HANDLE Device = Built[0].Devices[0];
+    const QEVLIB2_HANDLE Volume = Built[0].Volumes[0];
+    const QEVLIB2_HANDLE Member = Built[0].Members[0][0];
+    const QEVLIB2_HANDLE Spare = Built[0].HotSpares[0];
+
+    for (BOOLEAN Indexed : { TRUE, FALSE })
+    {
+        Ext->HandleIndexComplete = Indexed;
+        for (QEVLIB2_HANDLE Other : { Volume, Member, Spare })
+        {
+            PTR_DEVICE_ENTRY Entry = (PTR_DEVICE_ENTRY)1;
+            EXPECT_EQ(ZAM_STATUS_INVALID_HANDLE, GetDeviceEntry(Ext, &Other, &Entry, NULL)) << std::hex << Other;
+            EXPECT_EQ(nullptr, Entry);
+        }
+        for (QEVLIB2_HANDLE Other : { Device, Member, Spare })
+        {
+            PTR_RAID_VOLUME_ENTRY Entry = (PTR_RAID_VOLUME_ENTRY)1;
+            EXPECT_EQ(ZAM_STATUS_INVALID_HANDLE, GetRaidVolumeEntry(Ext, &Other, &Entry, NULL)) << std::hex << Other;
+            EXPECT_EQ(nullptr, Entry);
+        }
+        for (QEVLIB2_HANDLE Other : { Device, Volume })
+        {
+            PTR_RAID_PHYS_DISK_ENTRY Entry = (PTR_RAID_PHYS_DISK_ENTRY)1;
+            EXPECT_EQ(ZAM_STATUS_INVALID_HANDLE, GetRaidPhysDiskEntry(Ext, &Other, &Entry, NULL, NULL))
+                << std::hex << Other;
+            EXPECT_EQ(nullptr, Entry);
+        }
+    }
+}
+
 struct DevHandleCase
 {
     const char *Name;
