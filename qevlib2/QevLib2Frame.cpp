@@ -19,10 +19,10 @@ PTR_LIBRARY_EXTENSION gPtrLibraryExtension = NULL;
  * A zeroed block is cleared here, whole. Left to the C library (the
  * compiler turns malloc and memset into calloc), the clearing depends on
  * the heap's history: calloc skips memory fresh from the system but clears
- * a reused block, so the 96 KiB BIOS image buffer cost anything from 5,000
- * to 100,000 instructions according to what had been freed before it, and
- * a run's cost was not a function of what it did. Calling memset through a
- * volatile pointer keeps the two calls apart.
+ * a reused block, so a BIOS image buffer of 96 KiB cost anything from
+ * 5,000 to 100,000 instructions according to what had been freed before
+ * it, and a run's cost was not a function of what it did. Calling memset
+ * through a volatile pointer keeps the two calls apart.
  */
 static void *(*volatile sZeroFill)(void *, int, size_t) = memset;
 
