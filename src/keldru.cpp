@@ -28,8 +28,6 @@
 #include "palutil.h"
 #include "version.h"
 
-U32 gDebugLevel = 0;
-
 /* The command table: searched from the first row, ended by a row whose
  * two members are null. LIST and HELP are recognised by position before
  * the table is searched; they are not rows. */

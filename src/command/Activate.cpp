@@ -21,7 +21,7 @@
 static_assert(sizeof(MPI2_RAID_ACTION_REPLY) == 44, "RAID action reply size");
 
 /* Any failed read ends the search, and the command fails without a word. */
-static const VOLUME_LOOKUP_POLICY ActivateLookup = { VolumeReadEndsSearch, VolumeReadEndsSearch };
+static const VOLUME_LOOKUP_POLICY ActivateLookup = { WalkReadFailsWalk, WalkReadFailsWalk };
 
 /* Sends ACTIVATE_VOLUME for the volume's device handle: the 20-byte
  * message, no data, the 44-byte reply. SUCCESS only when the firmware

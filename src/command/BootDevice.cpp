@@ -1,6 +1,6 @@
 /*
- * BIOS page 2's requested boot devices: DISPLAY's reader, and the read,
- * modify and NVRAM write the boot commands share; see BootDevice.h.
+ * BIOS page 2's requested boot devices: the read, modify and NVRAM write
+ * the boot commands share; see BootDevice.h.
  */
 #include "BootDevice.h"
 
@@ -9,36 +9,6 @@
 #include "pal.h"
 #include "palmpi.h"
 #include "palutil.h"
-
-#define BIOS_PAGE2_TYPE    MPI2_CONFIG_PAGETYPE_BIOS
-#define BIOS_PAGE2_NUMBER  2
-#define BIOS_PAGE2_ADDRESS 0
-#define BIOS_PAGE2_LENGTH  ((U32)sizeof(MPI2_CONFIG_PAGE_BIOS_2))
-
-BOOLEAN ReadBiosPage2(CONTROLLER_INFO *PtrControllerInfo, MPI2_CONFIG_PAGE_BIOS_2 *PtrPage)
-{
-    ZAM_STATUS status = ReadCurrentPage(PtrControllerInfo, BIOS_PAGE2_ADDRESS, BIOS_PAGE2_TYPE, BIOS_PAGE2_NUMBER,
-                                        0, PtrPage, sizeof(*PtrPage));
-    if (status != ZAM_STATUS_SUCCESS)
-    {
-        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: BIOS page 2 not read, QEVLIB Status = %#010x\n",
-                      PROGRAM_NAME_ERR, (U32)status);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOLEAN BootDeviceIsVolume(U8 Form, const MPI2_BIOSPAGE2_BOOT_DEVICE *PtrDevice, ZAM_UINT64 VolumeWwid)
-{
-    return (Form == MPI2_BIOSPAGE2_FORM_SAS_WWID && U64ToZAM_UINT64(PtrDevice->SasWwid.SASAddress) == VolumeWwid)
-               ? TRUE : FALSE;
-}
-
-BOOLEAN BootDeviceIsInEnclosure(U8 Form, const MPI2_BIOSPAGE2_BOOT_DEVICE *PtrDevice, ZAM_UINT64 LogicalId)
-{
-    return (Form == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
-            U64ToZAM_UINT64(PtrDevice->EnclosureSlot.EnclosureLogicalID) == LogicalId) ? TRUE : FALSE;
-}
 
 /* The page as the firmware reported it: at least the 112 bytes of
  * MPI2_CONFIG_PAGE_BIOS_2, and whatever follows them. */

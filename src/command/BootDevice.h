@@ -12,6 +12,7 @@
 
 #include "mytypes.h"
 #include "QevLib2.h"
+#include "BootMatch.h"
 #include "ctlrinfo.h"
 #include "mpi2_cnfg.h"
 
@@ -37,16 +38,6 @@ typedef enum _BOOT_ARGUMENT_ERROR
     BootArgumentCount   = 0,   /* not exactly one parameter */
     BootArgumentInvalid = 1    /* an Enclosure:Bay parameter without a colon */
 } BOOT_ARGUMENT_ERROR;
-
-/* DISPLAY's reader: the page's current values, its first 112 bytes, into
- * *PtrPage; FALSE (a level-2 diagnostic) when it cannot be read. */
-BOOLEAN ReadBiosPage2(CONTROLLER_INFO *PtrControllerInfo, MPI2_CONFIG_PAGE_BIOS_2 *PtrPage);
-
-/* Whether a boot device of the page, with its form byte, is the volume of
- * this WWID (SAS WWID form), or lies in the enclosure of this logical ID
- * (enclosure slot form). */
-BOOLEAN BootDeviceIsVolume(U8 Form, const MPI2_BIOSPAGE2_BOOT_DEVICE *PtrDevice, ZAM_UINT64 VolumeWwid);
-BOOLEAN BootDeviceIsInEnclosure(U8 Form, const MPI2_BIOSPAGE2_BOOT_DEVICE *PtrDevice, ZAM_UINT64 LogicalId);
 
 /* Makes the chosen device this side's boot device and stores the page in
  * NVRAM. The page is read with its current values, whole, into a buffer

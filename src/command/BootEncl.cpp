@@ -40,7 +40,7 @@ static ENCLOSURE_WALK_STATUS FindEnclosureLogicalId(CONTROLLER_INFO *PtrControll
     for (;;)
     {
         MPI2_CONFIG_PAGE_SAS_ENCLOSURE_0 page;
-        ENCLOSURE_WALK_STATUS status = NextEnclosure(PtrControllerInfo, &walk, &page);
+        ENCLOSURE_WALK_STATUS status = NextEnclosure(&PtrControllerInfo->QevLibAdapterInfo.Handle, &walk, &page);
         if (status != EnclosureWalkPage)
         {
             return status;

@@ -13,7 +13,7 @@
 /* Every failed volume read is passed over, but a volume found after one
  * is not chosen: a run that could not see every volume does not change
  * the boot device. */
-static const VOLUME_LOOKUP_POLICY BootVolumeLookup = { VolumeReadPassesOver, VolumeReadPassesOver };
+static const VOLUME_LOOKUP_POLICY BootVolumeLookup = { WalkReadPassesOver, WalkReadPassesOver };
 
 void PrintUsageBootIr(void)
 {

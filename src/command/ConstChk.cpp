@@ -19,7 +19,7 @@ static const CHAR defCCWarning0Msg[] =
 static const CHAR defCCWarning1Msg[] = "Are you sure you want to proceed (YES/NO)? ";
 
 /* Any failed read ends the search, and the command fails without a word. */
-static const VOLUME_LOOKUP_POLICY ConstChkLookup = { VolumeReadEndsSearch, VolumeReadEndsSearch };
+static const VOLUME_LOOKUP_POLICY ConstChkLookup = { WalkReadFailsWalk, WalkReadFailsWalk };
 
 static U32 StartConsistencyCheck(CONTROLLER_INFO *PtrControllerInfo, U32 count, U32 volumeId,
                                  PTR_QEVLIB2_RAID_VOLUME_INFO volume)

@@ -3,7 +3,7 @@
  */
 #include "EnclosureWalk.h"
 
-#include "Report.h"
+#include "Walk.h"
 #include "keldru.h"
 #include "mpi2.h"
 #include "pal.h"
@@ -14,12 +14,14 @@ void StartEnclosureWalk(ENCLOSURE_WALK *PtrWalk)
 {
     PtrWalk->PreviousHandle = MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK;
     PtrWalk->Started = FALSE;
+    PtrWalk->FailedStatus = ZAM_STATUS_SUCCESS;
+    PtrWalk->NotAscending = FALSE;
 }
 
-ENCLOSURE_WALK_STATUS NextEnclosure(CONTROLLER_INFO *PtrControllerInfo, ENCLOSURE_WALK *PtrWalk,
+ENCLOSURE_WALK_STATUS NextEnclosure(PTR_QEVLIB2_HANDLE PtrAdapterHandle, ENCLOSURE_WALK *PtrWalk,
                                     MPI2_CONFIG_PAGE_SAS_ENCLOSURE_0 *PtrPage)
 {
-    ZAM_STATUS status = ReadCurrentPage(PtrControllerInfo,
+    ZAM_STATUS status = ReadAdapterPage(PtrAdapterHandle,
                                         MPI2_SAS_ENCLOS_PGAD_FORM_GET_NEXT_HANDLE |
                                             ((U32)PtrWalk->PreviousHandle & MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK),
                                         MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_ENCLOSURE,
@@ -35,6 +37,7 @@ ENCLOSURE_WALK_STATUS NextEnclosure(CONTROLLER_INFO *PtrControllerInfo, ENCLOSUR
         }
         PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: enclosure walk ended, QEVLIB Status = %#010x IocStatus = %x\n",
                       PROGRAM_NAME_ERR, (U32)status, (U32)iocStatus.IocStatus);
+        PtrWalk->FailedStatus = status;
         return EnclosureWalkFailed;
     }
 
@@ -44,6 +47,8 @@ ENCLOSURE_WALK_STATUS NextEnclosure(CONTROLLER_INFO *PtrControllerInfo, ENCLOSUR
     {
         PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: enclosure handle %d repeated after %d\n", PROGRAM_NAME_ERR,
                       (S32)PtrPage->EnclosureHandle, (S32)PtrWalk->PreviousHandle);
+        PtrWalk->FailedStatus = ZAM_STATUS_FAILED;
+        PtrWalk->NotAscending = TRUE;
         return EnclosureWalkFailed;
     }
     PtrWalk->Started = TRUE;

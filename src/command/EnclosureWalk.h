@@ -2,7 +2,8 @@
  * The walk over the controller's enclosures: SAS enclosure page 0, read
  * with the get-next-handle address form from handle 0xFFFF, each time
  * asking for the enclosure after the one answered last. DISPLAY's
- * enclosure section and the enclosure boot commands walk the same way.
+ * enclosure section, the enclosure boot commands and keldru-report walk
+ * the same way.
  *
  * The walk ascends: after its first answer, every answer names a handle
  * above the one it was asked from. An answer that does not rise would make
@@ -13,7 +14,6 @@
 
 #include "mytypes.h"
 #include "QevLib2.h"
-#include "ctlrinfo.h"
 #include "mpi2_cnfg.h"
 
 typedef enum _ENCLOSURE_WALK_STATUS
@@ -28,6 +28,11 @@ typedef struct _ENCLOSURE_WALK
 {
     U16 PreviousHandle;
     BOOLEAN Started;          /* an enclosure has been answered */
+    /* Why the walk failed: the status of the failed read, or, when an
+     * answer did not ascend (its page is in the caller's buffer),
+     * ZAM_STATUS_FAILED with NotAscending set. */
+    ZAM_STATUS FailedStatus;
+    BOOLEAN NotAscending;
 } ENCLOSURE_WALK;
 
 void StartEnclosureWalk(ENCLOSURE_WALK *PtrWalk);
@@ -36,7 +41,7 @@ void StartEnclosureWalk(ENCLOSURE_WALK *PtrWalk);
  * fails with ZAM_STATUS_CONFIG_INVALID_PAGE, or whose last IOC status is
  * MPI2_IOCSTATUS_CONFIG_INVALID_PAGE, ends the walk (EnclosureWalkEnd);
  * every other failure is EnclosureWalkFailed, with level-3 diagnostics. */
-ENCLOSURE_WALK_STATUS NextEnclosure(CONTROLLER_INFO *PtrControllerInfo, ENCLOSURE_WALK *PtrWalk,
+ENCLOSURE_WALK_STATUS NextEnclosure(PTR_QEVLIB2_HANDLE PtrAdapterHandle, ENCLOSURE_WALK *PtrWalk,
                                     MPI2_CONFIG_PAGE_SAS_ENCLOSURE_0 *PtrPage);
 
 #endif /* ENCLOSUREWALK_H */

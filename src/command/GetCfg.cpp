@@ -256,7 +256,7 @@ static U32 PrintVolumeSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr
     PrintSectionHeader(fPtr, "IR Volume information");
 
     MPI2_CONFIG_PAGE_BIOS_2 bios;
-    BOOLEAN biosPageRead = ReadBiosPage2(PtrControllerInfo, &bios);
+    BOOLEAN biosPageRead = ReadBiosPage2(&PtrControllerInfo->QevLibAdapterInfo.Handle, &bios);
 
     U32 volumeCount = 0;
     ZAM_STATUS status = PalMpiGetRaidVolumeCount(&PtrControllerInfo->QevLibAdapterInfo.Handle, &volumeCount);
@@ -954,14 +954,14 @@ static U32 PrintEnclosureSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *f
     PrintSectionHeader(fPtr, "Enclosure information");
 
     MPI2_CONFIG_PAGE_BIOS_2 bios;
-    BOOLEAN biosPageRead = ReadBiosPage2(PtrControllerInfo, &bios);
+    BOOLEAN biosPageRead = ReadBiosPage2(&PtrControllerInfo->QevLibAdapterInfo.Handle, &bios);
 
     ENCLOSURE_WALK walk;
     StartEnclosureWalk(&walk);
     for (;;)
     {
         MPI2_CONFIG_PAGE_SAS_ENCLOSURE_0 page;
-        ENCLOSURE_WALK_STATUS walkStatus = NextEnclosure(PtrControllerInfo, &walk, &page);
+        ENCLOSURE_WALK_STATUS walkStatus = NextEnclosure(&PtrControllerInfo->QevLibAdapterInfo.Handle, &walk, &page);
         if (walkStatus == EnclosureWalkEnd)
         {
             PrintSectionRule(fPtr);

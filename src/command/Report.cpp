@@ -4,8 +4,8 @@
  */
 #include "Report.h"
 
-#include "mpi2_raid.h"
-#include "palmpi.h"
+#include "DeviceFacts.h"
+#include "Walk.h"
 #include "palutil.h"
 
 void EmitReportLine(PAL_FILE *fPtr, CHAR *line)
@@ -56,27 +56,16 @@ void PrintSectionHeader(PAL_FILE *fPtr, const CHAR *title)
 
 void PrintPiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE objectHandle, PAL_FILE *fPtr)
 {
-    QEVLIB2_RAID_COMPATIBILITY_REQUEST request;
-    QEVLIB2_RAID_COMPATIBILITY_REPLY   reply;
-    PalMemSet(&request, 0, sizeof(request));
-    PalMemSet(&reply, 0, sizeof(reply));
-    request.PtrSourceDeviceHandle    = &objectHandle;
-    request.PtrCandidateDeviceHandle = 0;
-    request.ReportSourceInfo         = TRUE;
-
-    ZAM_STATUS status = PalMpiCheckRaidCompatibility(&PtrControllerInfo->QevLibAdapterInfo.Handle,
-                                                     &request, &reply);
-    if (status != ZAM_STATUS_SUCCESS)
+    PI_ATTRIBUTES pi;
+    if (ReadPiAttributes(&PtrControllerInfo->QevLibAdapterInfo.Handle, objectHandle, &pi) != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: compatibility query failed, QEVLIB Status = %#010x\n",
-                      PROGRAM_NAME_ERR, (U32)status);
         return;
     }
 
-    if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED)
+    if (pi.Supported)
     {
         REPORT(fPtr, "  PI Supported                            : Yes\n");
-        if (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_ENABLED)
+        if (pi.Enabled)
         {
             REPORT(fPtr, "  PI Enabled                              : Yes\n");
         }
@@ -94,8 +83,6 @@ void PrintPiLines(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_HANDLE objectHandl
 ZAM_STATUS ReadCurrentPage(CONTROLLER_INFO *PtrControllerInfo, U32 pageAddress, U8 pageType,
                            U8 pageNumber, U8 extPageType, void *page, U32 pageLength)
 {
-    U32 length = pageLength;
-    PalMemSet(page, 0, pageLength);
-    return PalMpiConfigGetPage(&PtrControllerInfo->QevLibAdapterInfo.Handle, pageAddress, pageType,
-                               pageNumber, extPageType, QevLib2ConfigActionCurrent, (PU8)page, &length);
+    return ReadAdapterPage(&PtrControllerInfo->QevLibAdapterInfo.Handle, pageAddress, pageType, pageNumber,
+                           extPageType, page, pageLength);
 }

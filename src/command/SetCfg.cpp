@@ -24,7 +24,7 @@ static const CHAR defWarning1Msg[] =
 
 /* DELETEVOLUME passes over an index that answers with no volume; any other
  * failed read ends its search. */
-static const VOLUME_LOOKUP_POLICY DeleteVolumeLookup = { VolumeReadPassesOver, VolumeReadEndsSearch };
+static const VOLUME_LOOKUP_POLICY DeleteVolumeLookup = { WalkReadPassesOver, WalkReadFailsWalk };
 
 /* Stripes and the RAID1E-based types have LBA 0 of their members cleared;
  * a RAID1's members keep theirs. */
@@ -67,7 +67,7 @@ static U32 KillRaidVolumes(CONTROLLER_INFO *PtrControllerInfo, PTR_QEVLIB2_RAID_
     U32 index = 0;
     for (U32 pass = 0; pass < count; pass++)
     {
-        ZAM_STATUS status = ReadVolumeAtIndex(PtrControllerInfo, index, volume);
+        ZAM_STATUS status = ReadVolumeAtIndex(&PtrControllerInfo->QevLibAdapterInfo.Handle, index, volume);
         if (status == ZAM_STATUS_CONFIG_INVALID_PAGE)
         {
             index++;

@@ -49,52 +49,40 @@ PTR_QEVLIB2_RAID_VOLUME_INFO AllocVolumeInfo(void)
     return volume;
 }
 
-ZAM_STATUS ReadVolumeAtIndex(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeIndex,
-                             PTR_QEVLIB2_RAID_VOLUME_INFO PtrVolumeInfo)
-{
-    U32 size = (U32)sizeof(QEVLIB2_RAID_VOLUME_INFO);
-    PalMemSet(PtrVolumeInfo, 0, size);
-    return PalMpiGetRaidVolumeInfo(0, VolumeIndex, &PtrControllerInfo->QevLibAdapterInfo.Handle, TRUE,
-                                   PtrVolumeInfo, &size);
-}
-
 VOLUME_LOOKUP_STATUS FindVolumeById(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeCount, U32 VolumeId,
                                     const VOLUME_LOOKUP_POLICY *PtrPolicy,
                                     PTR_QEVLIB2_RAID_VOLUME_INFO PtrVolumeInfo, VOLUME_LOOKUP *PtrLookup)
 {
+    VOLUME_WALK_POLICY policy = { WalkReadFailsWalk, PtrPolicy->OnNoVolumeAtIndex, PtrPolicy->OnOtherFailure,
+                                  VolumeWalkAllVolumes, FALSE, 0 };
+    VOLUME_WALK walk;
+    StartVolumeWalkOfCount(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &policy, VolumeCount);
+
     VOLUME_LOOKUP lookup;
     lookup.Status = VolumeLookupNotFound;
-    lookup.LastReadStatus = ZAM_STATUS_SUCCESS;
-    lookup.ReadsPassedOver = 0;
-
-    for (U32 index = 0; index < VolumeCount; index++)
+    for (;;)
     {
-        ZAM_STATUS status = ReadVolumeAtIndex(PtrControllerInfo, index, PtrVolumeInfo);
-        if (status != ZAM_STATUS_SUCCESS)
+        WALK_STATUS step = NextVolume(&walk, PtrVolumeInfo);
+        if (step == WalkFailed)
         {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume %u could not be read, QEVLIB Status = %#010x\n",
-                          PROGRAM_NAME_ERR, index, (U32)status);
-            DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_DETAIL);
-            lookup.LastReadStatus = status;
-            VOLUME_READ_FAILURE_ACTION action = (status == ZAM_STATUS_CONFIG_INVALID_PAGE)
-                                              ? PtrPolicy->OnNoVolumeAtIndex : PtrPolicy->OnOtherFailure;
-            if (action == VolumeReadEndsSearch)
-            {
-                lookup.Status = VolumeLookupReadFailed;
-                break;
-            }
-            lookup.ReadsPassedOver++;
-            continue;
+            lookup.Status = VolumeLookupReadFailed;
+            break;
+        }
+        if (step != WalkEntry)
+        {
+            break;
         }
         /* The ID is compared in 32 bits with the zero-extended handle. */
         if ((U32)PtrVolumeInfo->RaidConfig.DevHandle == VolumeId)
         {
             PalDebugPrint(PAL_DEBUG_LEVEL_TRACE, "%s: volume ID %u is volume %u\n", PROGRAM_NAME_ERR, VolumeId,
-                          index);
+                          walk.Volumes.Index);
             lookup.Status = VolumeLookupFound;
             break;
         }
     }
+    lookup.LastReadStatus = walk.Volumes.LastReadStatus;
+    lookup.ReadsPassedOver = walk.Volumes.ReadsPassedOver;
 
     if (PtrLookup != 0)
     {

@@ -15,33 +15,30 @@
  *     BOOTIR        any failure is passed over; the command then refuses
  *                   the volume it finds (VOLUME_LOOKUP.ReadsPassedOver)
  *
- * The caller owns the volume record and the count; the lookup neither
- * allocates nor prints (its diagnostics are level 3).
+ * The search is a volume walk (VolumeWalk.h) over the count the caller
+ * has read. The caller owns the volume record and the count; the lookup
+ * neither allocates nor prints (its diagnostics are level 3).
  */
 #ifndef VOLUMELOOKUP_H
 #define VOLUMELOOKUP_H
 
 #include "mytypes.h"
 #include "QevLib2.h"
+#include "VolumeWalk.h"
 #include "ctlrinfo.h"
 
 /* Texts of the commands that take a Volume ID. */
 #define MSG_ERR_VOLUMEID_0001 "%s: Invalid Volume ID specified \"%s\"!\n"
 #define MSG_ERR_VOLUMEID_0002 "%s: there are no IR volumes on the controller!\n"
 
-/* What the search does with a volume read that fails. */
-typedef enum _VOLUME_READ_FAILURE_ACTION
-{
-    VolumeReadEndsSearch   = 0,   /* the search stops: VolumeLookupReadFailed */
-    VolumeReadPassesOver   = 1    /* the search goes on with the next index */
-} VOLUME_READ_FAILURE_ACTION;
-
-/* A command's rules for failed reads: one for an index that answers with no
- * volume (ZAM_STATUS_CONFIG_INVALID_PAGE), one for every other failure. */
+/* A command's rules for failed reads, one for an index that answers with
+ * no volume (ZAM_STATUS_CONFIG_INVALID_PAGE), one for every other failure:
+ * WalkReadPassesOver goes on with the next index, WalkReadFailsWalk ends
+ * the search with VolumeLookupReadFailed. */
 typedef struct _VOLUME_LOOKUP_POLICY
 {
-    VOLUME_READ_FAILURE_ACTION OnNoVolumeAtIndex;
-    VOLUME_READ_FAILURE_ACTION OnOtherFailure;
+    WALK_READ_FAILURE OnNoVolumeAtIndex;
+    WALK_READ_FAILURE OnOtherFailure;
 } VOLUME_LOOKUP_POLICY;
 
 typedef enum _VOLUME_LOOKUP_STATUS
@@ -72,11 +69,6 @@ U32 GetIrVolumeCount(CONTROLLER_INFO *PtrControllerInfo, U32 *PtrVolumeCount);
 /* A zeroed volume record for a search, released with PalMemFree; null,
  * with a level-2 diagnostic, when memory is short. */
 PTR_QEVLIB2_RAID_VOLUME_INFO AllocVolumeInfo(void);
-
-/* Reads the volume at an index of the controller's adapter into the
- * record, which is zeroed first; returns the library's status. */
-ZAM_STATUS ReadVolumeAtIndex(CONTROLLER_INFO *PtrControllerInfo, U32 VolumeIndex,
-                             PTR_QEVLIB2_RAID_VOLUME_INFO PtrVolumeInfo);
 
 /* Reads the volumes at indexes 0 to VolumeCount - 1 in order until one's
  * DevHandle, zero-extended, equals VolumeId: a Volume ID above 65535

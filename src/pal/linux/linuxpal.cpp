@@ -1,8 +1,8 @@
 /*
  * Linux platform services of keldru: console output and diagnostics,
  * console input, output files, strings, number parsing, memory,
- * environment and delays, and the entry points that set up and release
- * the controller library's use.
+ * environment and delays. The entry points that set up and release the
+ * controller library's use are in linuxinit.cpp.
  */
 #include <stdarg.h>
 #include <stdint.h>
@@ -16,7 +16,10 @@
 #include "pal.h"
 #include "palutil.h"
 #include "palmpi.h"
-#include "SasEncl.h"
+
+/* The diagnostic level PalDebugPrint filters by; set once by the front
+ * end (CheckForDebugLevel). */
+U32 gDebugLevel = 0;
 
 /* ---------------------------------------------------------------------
  * Console and diagnostics
@@ -520,21 +523,4 @@ void PalDelay(U32 seconds)
     {
         remaining = sleep(remaining);
     }
-}
-
-/* ---------------------------------------------------------------------
- * Controller library set-up and release
- * ------------------------------------------------------------------- */
-
-BOOLEAN PalInit(void)
-{
-    return (QevLib2Init() == ZAM_STATUS_SUCCESS) ? TRUE : FALSE;
-}
-
-BOOLEAN PalExit(void)
-{
-    /* The library's own state ends with the process; only the command
-     * layer's device lists are released here. */
-    FreeGlobalDeviceLists();
-    return TRUE;
 }
