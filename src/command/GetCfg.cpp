@@ -7,9 +7,13 @@
 #include "GetCfg.h"
 
 #include "AdapterLabels.h"
-#include "BootDevice.h"
+#include "BootMatch.h"
+#include "DeviceFacts.h"
+#include "DeviceWalk.h"
 #include "EnclosureWalk.h"
+#include "HotSpareWalk.h"
 #include "Report.h"
+#include "VolumeWalk.h"
 #include "VolumeLabels.h"
 #include "keldru.h"
 #include "mpi2.h"
@@ -25,24 +29,6 @@ S32 gYORFRU = 0;
  * records; members and hot spares are added beyond it. */
 #define PHYS_DEVICE_LIST_DEVICE_LIMIT  MAX_SAS_TARGETS
 
-/* Fields of the standard inquiry data the section prints. */
-#define INQUIRY_VENDOR_OFFSET        8
-#define INQUIRY_VENDOR_LENGTH        8
-#define INQUIRY_PRODUCT_OFFSET       16
-#define INQUIRY_PRODUCT_LENGTH       16
-#define INQUIRY_REVISION_OFFSET      32
-#define INQUIRY_REVISION_LENGTH      4
-#define INQUIRY_SERIAL_OFFSET        36
-#define SERIAL_NUMBER_CHARACTERS     20
-#define INQUIRY_SATA_FRU_OFFSET      74
-#define INQUIRY_SATA_FRU_LENGTH      8
-#define INQUIRY_SAS_FRU_OFFSET       114
-#define INQUIRY_SAS_FRU_LENGTH       12
-
-/* GUID code sets. */
-#define GUID_CODE_SET_BINARY  1
-#define GUID_CODE_SET_ASCII   2
-
 /* ATA IDENTIFY DEVICE through SATA passthrough. */
 #define ATA_IDENTIFY_REPLY_LENGTH    256
 #define ATA_IDENTIFY_TIMEOUT         100
@@ -55,27 +41,6 @@ S32 gYORFRU = 0;
  * IDENTIFY data, each 16-bit word with its two bytes exchanged. */
 #define ATA_MODEL_TAIL_OFFSET        90
 #define YOR_SATA_MODEL_TAIL          "YOR "
-
-/* ------------------------------------------------------------------------
- * Shared by the sections
- */
-
-/* DeviceInfo of a device's SAS device page 0. */
-static ZAM_STATUS ReadSasDeviceInfo(CONTROLLER_INFO *PtrControllerInfo, U16 devHandle, U32 *deviceInfo)
-{
-    MPI2_CONFIG_PAGE_SAS_DEV_0 page;
-    ZAM_STATUS status = ReadCurrentPage(PtrControllerInfo, MPI2_SAS_DEVICE_PGAD_FORM_HANDLE | devHandle,
-                                        MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_SAS_DEVICE,
-                                        &page, sizeof(page));
-    *deviceInfo = (status == ZAM_STATUS_SUCCESS) ? page.DeviceInfo : 0;
-    if (status != ZAM_STATUS_SUCCESS)
-    {
-        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL,
-                      "%s: SAS device page 0 of handle %d not read, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
-                      (S32)devHandle, (U32)status);
-    }
-    return status;
-}
 
 /* ------------------------------------------------------------------------
  * Controller section
@@ -172,16 +137,15 @@ static const CHAR *VolumeStateText(U32 state)
     }
 }
 
-static ZAM_STATUS ReadVolumeMember(QEVLIB2_HANDLE volumeHandle, U32 memberIndex,
-                                   QEVLIB2_RAID_PHYSDISK_INFO *member)
-{
-    U32 size = sizeof(*member);
-    PalMemSet(member, 0, sizeof(*member));
-    return PalMpiGetRaidPhysDiskInfo(0, memberIndex, &volumeHandle, TRUE, member, &size);
-}
+/* The volume section: every volume, a volume or member that cannot be
+ * read passed over, the section then failing. */
+static const MEMBER_WALK_POLICY VolumeSectionMembers = {
+    MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver, WALK_NO_CAP };
+static const VOLUME_WALK_POLICY VolumeSectionWalk = {
+    WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver, VolumeWalkAllVolumes, TRUE, &VolumeSectionMembers };
 
-/* Prints one volume that has been read. */
-static void PrintVolume(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_RAID_VOLUME_INFO *volume,
+/* Prints one volume the walk has answered. */
+static void PrintVolume(CONTROLLER_INFO *PtrControllerInfo, VOLUME_WALK *walk, const QEVLIB2_RAID_VOLUME_INFO *volume,
                         BOOLEAN biosPageRead, const MPI2_CONFIG_PAGE_BIOS_2 *bios, PAL_FILE *fPtr)
 {
     const QEVLIB2_RAID_VOLUME_CONFIG *config = &volume->RaidConfig;
@@ -219,32 +183,27 @@ static void PrintVolume(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_RAID_V
         REPORT(fPtr, "  Size (in MB)                            : %lld\n", (long long)(bytes >> 20));
     }
 
-    if (biosPageRead)
+    BOOT_ROLE boot = biosPageRead ? VolumeBootRole(bios, config->VolumeWWID) : BootRoleNone;
+    if (boot == BootRolePrimary)
     {
-        if (BootDeviceIsVolume(bios->ReqBootDeviceForm, &bios->RequestedBootDevice, config->VolumeWWID))
-        {
-            REPORT(fPtr, "  Boot                                    : Primary\n");
-        }
-        else if (BootDeviceIsVolume(bios->ReqAltBootDeviceForm, &bios->RequestedAltBootDevice,
-                                    config->VolumeWWID))
-        {
-            REPORT(fPtr, "  Boot                                    : Alternate\n");
-        }
+        REPORT(fPtr, "  Boot                                    : Primary\n");
+    }
+    else if (boot == BootRoleAlternate)
+    {
+        REPORT(fPtr, "  Boot                                    : Alternate\n");
     }
 
     if (config->NumPhysDisks != 0)
     {
         REPORT(fPtr, "  Physical hard disks                     :");
-        for (U32 j = 0; j < config->NumPhysDisks; j++)
+        for (WALK_STATUS step = NextMember(walk, &member); step == WalkEntry || step == WalkUnread;
+             step = NextMember(walk, &member))
         {
-            if (ReadVolumeMember(volume->Handle, j, &member) != ZAM_STATUS_SUCCESS)
+            if (step == WalkEntry)
             {
-                PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member %d of volume %d not read\n", PROGRAM_NAME_ERR,
-                              (S32)j, (S32)config->DevHandle);
-                continue;
+                REPORT(fPtr, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", (S32)walk->Members.Index,
+                       (S32)member.DriverDeviceInfo.EnclosureNum, (S32)member.DriverDeviceInfo.SlotNum);
             }
-            REPORT(fPtr, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", (S32)j,
-                   (S32)member.DriverDeviceInfo.EnclosureNum, (S32)member.DriverDeviceInfo.SlotNum);
         }
         REPORT(fPtr, "\n");
     }
@@ -258,37 +217,23 @@ static U32 PrintVolumeSection(CONTROLLER_INFO *PtrControllerInfo, PAL_FILE *fPtr
     MPI2_CONFIG_PAGE_BIOS_2 bios;
     BOOLEAN biosPageRead = ReadBiosPage2(&PtrControllerInfo->QevLibAdapterInfo.Handle, &bios);
 
-    U32 volumeCount = 0;
-    ZAM_STATUS status = PalMpiGetRaidVolumeCount(&PtrControllerInfo->QevLibAdapterInfo.Handle, &volumeCount);
-    if (status != ZAM_STATUS_SUCCESS)
+    VOLUME_WALK walk;
+    if (StartVolumeWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &VolumeSectionWalk) != SUCCESS)
     {
-        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume count not read, QEVLIB Status = %#010x\n",
-                      PROGRAM_NAME_ERR, (U32)status);
-        DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_DETAIL);
         return FAILURE;
     }
 
-    U32 result = SUCCESS;
-    for (U32 i = 0; i < volumeCount; i++)
+    QEVLIB2_RAID_VOLUME_INFO volume;
+    for (WALK_STATUS step = NextVolume(&walk, &volume); step == WalkEntry || step == WalkUnread;
+         step = NextVolume(&walk, &volume))
     {
-        REPORT(fPtr, "IR volume %d\n", (S32)(i + 1));
-
-        QEVLIB2_RAID_VOLUME_INFO volume;
-        U32 size = sizeof(volume);
-        PalMemSet(&volume, 0, sizeof(volume));
-        status = PalMpiGetRaidVolumeInfo(0, i, &PtrControllerInfo->QevLibAdapterInfo.Handle, TRUE, &volume,
-                                         &size);
-        if (status != ZAM_STATUS_SUCCESS)
+        REPORT(fPtr, "IR volume %d\n", (S32)(walk.Volumes.Index + 1));
+        if (step == WalkEntry)
         {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume %d not read, QEVLIB Status = %#010x\n",
-                          PROGRAM_NAME_ERR, (S32)i, (U32)status);
-            DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_DETAIL);
-            result = FAILURE;
-            continue;
+            PrintVolume(PtrControllerInfo, &walk, &volume, biosPageRead, &bios, fPtr);
         }
-        PrintVolume(PtrControllerInfo, &volume, biosPageRead, &bios, fPtr);
     }
-    return result;
+    return (walk.Volumes.ReadsPassedOver == 0) ? SUCCESS : FAILURE;
 }
 
 /* ------------------------------------------------------------------------
@@ -310,16 +255,6 @@ static const QEVLIB2_DRIVER_DEVICE_INFO *EntryDriverInfo(const DEVICE_LIST *entr
     return &((const QEVLIB2_RAID_PHYSDISK_INFO *)entry->ptrDeviceInfo)->DriverDeviceInfo;
 }
 
-static U8 PeripheralType(const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo)
-{
-    return driverInfo->inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
-}
-
-static BOOLEAN IsDiskType(U8 peripheralType)
-{
-    return (peripheralType == QevLib2DeviceTypeDisk || peripheralType == Qevlib2DeviceTypeSMRDisk) ? TRUE
-                                                                                                   : FALSE;
-}
 
 S32 compareDeviceEnclosureId(const void *ptrInfo1, const void *ptrInfo2)
 {
@@ -390,22 +325,29 @@ static BOOLEAN AddEntry(PHYS_DEVICE_LIST *list, U8 type, void *record)
     return TRUE;
 }
 
-/* The device pass: every device the host sees as a device, not as a
- * volume, up to the list's device limit. */
+/* The section's three walks: the devices the host sees as devices, not
+ * as volumes, up to the list's device limit, a device that cannot be read
+ * passed over; the members of every enabled volume and the hot spares,
+ * any failed read failing the section (a count that cannot be read is a
+ * count of none). */
+static const DEVICE_WALK_POLICY DeviceSectionDevices = {
+    WalkReadFailsWalk, WalkReadPassesOver, DeviceWalkHostDevices, PHYS_DEVICE_LIST_DEVICE_LIMIT };
+static const MEMBER_WALK_POLICY DeviceSectionMembers = {
+    MembersCountedByLibrary, WalkReadFailsWalk, WalkReadFailsWalk, WALK_NO_CAP };
+static const VOLUME_WALK_POLICY DeviceSectionVolumes = {
+    WalkReadPassesOver, WalkReadFailsWalk, WalkReadFailsWalk, VolumeWalkEnabledVolumes, FALSE,
+    &DeviceSectionMembers };
+static const HOT_SPARE_WALK_POLICY DeviceSectionSpares = {
+    WalkReadPassesOver, WalkReadFailsWalk, FALSE, WALK_NO_CAP };
+
 static U32 CollectDevices(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *list, PAL_FILE *fPtr)
 {
-    PTR_QEVLIB2_HANDLE adapterHandle = &PtrControllerInfo->QevLibAdapterInfo.Handle;
-
-    U32 deviceCount = 0;
-    ZAM_STATUS status = PalMpiGetDeviceCount(adapterHandle, &deviceCount);
-    if (status != ZAM_STATUS_SUCCESS)
+    DEVICE_WALK walk;
+    if (StartDeviceWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &DeviceSectionDevices) != SUCCESS)
     {
-        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: device count not read, QEVLIB Status = %#010x\n",
-                      PROGRAM_NAME_ERR, (U32)status);
         return FAILURE;
     }
-
-    for (U32 index = 0; index < deviceCount && list->count < PHYS_DEVICE_LIST_DEVICE_LIMIT; index++)
+    for (;;)
     {
         PTR_QEVLIB2_DEVICE_INFO device = (PTR_QEVLIB2_DEVICE_INFO)PalZeroAlloc(sizeof(QEVLIB2_DEVICE_INFO));
         if (device == 0)
@@ -413,20 +355,10 @@ static U32 CollectDevices(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *
             PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: no memory for a device record\n", PROGRAM_NAME_ERR);
             return FAILURE;
         }
-        U32 size = sizeof(QEVLIB2_DEVICE_INFO);
-        status = PalMpiGetDeviceInfo(adapterHandle, index, 0, device, &size);
-        if (status != ZAM_STATUS_SUCCESS)
-        {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: device %d not read, QEVLIB Status = %#010x\n",
-                          PROGRAM_NAME_ERR, (S32)index, (U32)status);
-            PalMemFree(device);
-            continue;
-        }
-        if (device->SystemDeviceInfo.RaidVolumeHandle != 0 ||
-            device->SystemDeviceInfo.DeviceType == QevLib2DeviceTypeUnknown)
+        if (NextDevice(&walk, device) != WalkEntry)
         {
             PalMemFree(device);
-            continue;
+            break;
         }
         if (!AddEntry(list, DEVICE_INFO_TYPE_REGDISK, device))
         {
@@ -436,46 +368,19 @@ static U32 CollectDevices(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *
 
     if (list->count == PHYS_DEVICE_LIST_DEVICE_LIMIT)
     {
-        REPORT(fPtr, MSG_INFO_GETCFG_0002, (S32)PHYS_DEVICE_LIST_DEVICE_LIMIT, (S32)deviceCount);
+        REPORT(fPtr, MSG_INFO_GETCFG_0002, (S32)PHYS_DEVICE_LIST_DEVICE_LIMIT, (S32)walk.Devices.Count);
     }
     return SUCCESS;
 }
 
-/* The members of every enabled volume. */
 static U32 CollectVolumeMembers(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *list)
 {
-    PTR_QEVLIB2_HANDLE adapterHandle = &PtrControllerInfo->QevLibAdapterInfo.Handle;
-
-    U32 volumeCount = 0;
-    if (PalMpiGetRaidVolumeCount(adapterHandle, &volumeCount) != ZAM_STATUS_SUCCESS)
+    VOLUME_WALK walk;
+    QEVLIB2_RAID_VOLUME_INFO volume;
+    (void)StartVolumeWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &DeviceSectionVolumes);
+    while (NextVolume(&walk, &volume) == WalkEntry)
     {
-        /* Taken as a controller without volumes. */
-        volumeCount = 0;
-    }
-
-    for (U32 i = 0; i < volumeCount; i++)
-    {
-        QEVLIB2_RAID_VOLUME_INFO volume;
-        U32 size = sizeof(volume);
-        PalMemSet(&volume, 0, sizeof(volume));
-        if (PalMpiGetRaidVolumeInfo(0, i, adapterHandle, TRUE, &volume, &size) != ZAM_STATUS_SUCCESS)
-        {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume %d not read\n", PROGRAM_NAME_ERR, (S32)i);
-            return FAILURE;
-        }
-        if (volume.RaidStatus.VolumeEnabled != VOLUME_ENABLED)
-        {
-            continue;
-        }
-
-        U32 memberCount = 0;
-        if (PalMpiGetRaidPhysDiskCount(&volume.Handle, &memberCount) != ZAM_STATUS_SUCCESS)
-        {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member count of volume %d not read\n", PROGRAM_NAME_ERR,
-                          (S32)i);
-            return FAILURE;
-        }
-        for (U32 j = 0; j < memberCount; j++)
+        for (;;)
         {
             PTR_QEVLIB2_RAID_PHYSDISK_INFO member =
                 (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(sizeof(QEVLIB2_RAID_PHYSDISK_INFO));
@@ -483,13 +388,10 @@ static U32 CollectVolumeMembers(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_
             {
                 return FAILURE;
             }
-            U32 memberSize = sizeof(QEVLIB2_RAID_PHYSDISK_INFO);
-            if (PalMpiGetRaidPhysDiskInfo(0, j, &volume.Handle, TRUE, member, &memberSize) != ZAM_STATUS_SUCCESS)
+            if (NextMember(&walk, member) != WalkEntry)
             {
-                PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member %d of volume %d not read\n", PROGRAM_NAME_ERR,
-                              (S32)j, (S32)i);
                 PalMemFree(member);
-                return FAILURE;
+                break;
             }
             if (!AddEntry(list, DEVICE_INFO_TYPE_PHYSDISK, member))
             {
@@ -497,22 +399,14 @@ static U32 CollectVolumeMembers(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_
             }
         }
     }
-    return SUCCESS;
+    return (walk.Volumes.Ended == WalkFailed) ? FAILURE : SUCCESS;
 }
 
-/* The adapter's global hot spares. */
 static U32 CollectHotSpares(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST *list)
 {
-    PTR_QEVLIB2_HANDLE adapterHandle = &PtrControllerInfo->QevLibAdapterInfo.Handle;
-
-    U32 spareCount = 0;
-    if (PalMpiGetRaidHotSpareCount(adapterHandle, &spareCount) != ZAM_STATUS_SUCCESS)
-    {
-        /* Taken as a controller without hot spares. */
-        spareCount = 0;
-    }
-
-    for (U32 h = 0; h < spareCount; h++)
+    HOT_SPARE_WALK walk;
+    (void)StartHotSpareWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &DeviceSectionSpares);
+    for (;;)
     {
         PTR_QEVLIB2_RAID_PHYSDISK_INFO spare =
             (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(sizeof(QEVLIB2_RAID_PHYSDISK_INFO));
@@ -520,19 +414,17 @@ static U32 CollectHotSpares(CONTROLLER_INFO *PtrControllerInfo, PHYS_DEVICE_LIST
         {
             return FAILURE;
         }
-        U32 size = sizeof(QEVLIB2_RAID_PHYSDISK_INFO);
-        if (PalMpiGetRaidHotSpareInfo(0, h, adapterHandle, TRUE, spare, &size) != ZAM_STATUS_SUCCESS)
+        WALK_STATUS step = NextHotSpare(&walk, spare);
+        if (step != WalkEntry)
         {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: hot spare %d not read\n", PROGRAM_NAME_ERR, (S32)h);
             PalMemFree(spare);
-            return FAILURE;
+            return (step == WalkFailed) ? FAILURE : SUCCESS;
         }
         if (!AddEntry(list, DEVICE_INFO_TYPE_HOTSPARE, spare))
         {
             return FAILURE;
         }
     }
-    return SUCCESS;
 }
 
 static const CHAR *DeviceTypeText(U8 peripheralType)
@@ -581,7 +473,7 @@ static const CHAR *EntryStateText(const DEVICE_LIST *entry)
 
     if (entry->deviceInfoType == DEVICE_INFO_TYPE_REGDISK)
     {
-        if (!IsDiskType(PeripheralType(driverInfo)))
+        if (!IsDiskPeripheralType(DevicePeripheralType(driverInfo)))
         {
             return "Standby (SBY)\n";
         }
@@ -698,17 +590,15 @@ static void PrintGuidLine(PAL_FILE *fPtr, const QEVLIB2_DRIVER_DEVICE_INFO *driv
 static void PrintProtocolLines(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo,
                                PAL_FILE *fPtr)
 {
-    U32 deviceInfo = 0;
-    (void)ReadSasDeviceInfo(PtrControllerInfo, driverInfo->InternalDevHandle, &deviceInfo);
-
-    if (deviceInfo == 0)
+    DEVICE_PROTOCOL protocol =
+        ReadDeviceProtocol(&PtrControllerInfo->QevLibAdapterInfo.Handle, driverInfo->InternalDevHandle);
+    if (protocol == DeviceProtocolUndetermined)
     {
         REPORT(fPtr, "  Drive Type                              : Undetermined\n");
         return;
     }
 
-    BOOLEAN sata = (deviceInfo & (MPI2_SAS_DEVICE_INFO_SATA_DEVICE | MPI2_SAS_DEVICE_INFO_STP_TARGET)) ? TRUE
-                                                                                                        : FALSE;
+    BOOLEAN sata = (protocol == DeviceProtocolSata) ? TRUE : FALSE;
     if (sata)
     {
         REPORT(fPtr, "  Protocol                                : SATA\n");
@@ -718,7 +608,7 @@ static void PrintProtocolLines(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2
         REPORT(fPtr, "  Protocol                                : SAS\n");
     }
 
-    if (PeripheralType(driverInfo) == QevLib2DeviceTypeSES)
+    if (DevicePeripheralType(driverInfo) == QevLib2DeviceTypeSES)
     {
         REPORT(fPtr, "  Device Type                             : %s\n", "Enclosure services device");
     }
@@ -748,7 +638,8 @@ BOOLEAN HandleYORFru(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_DRIVER_DEVICE_I
 {
     BOOLEAN result = TRUE;
     U32 deviceInfo = 0;
-    if (ReadSasDeviceInfo(PtrControllerInfo, driverDeviceInfo.InternalDevHandle, &deviceInfo) != ZAM_STATUS_SUCCESS)
+    if (ReadSasDeviceInfo(&PtrControllerInfo->QevLibAdapterInfo.Handle, driverDeviceInfo.InternalDevHandle,
+                          &deviceInfo) != ZAM_STATUS_SUCCESS)
     {
         /* Handled as a SAS device. */
         result = FALSE;
@@ -812,7 +703,7 @@ BOOLEAN HandleYORFru(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_DRIVER_DEVICE_I
         }
     }
 
-    if ((inquiry[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK) == QevLib2DeviceTypeSES)
+    if (DevicePeripheralType(&driverDeviceInfo) == QevLib2DeviceTypeSES)
     {
         REPORT(fPtr, "\n");
     }
@@ -833,7 +724,7 @@ BOOLEAN HandleYORFru(CONTROLLER_INFO *PtrControllerInfo, QEVLIB2_DRIVER_DEVICE_I
 static U32 PrintEntry(CONTROLLER_INFO *PtrControllerInfo, const DEVICE_LIST *entry, PAL_FILE *fPtr, U32 result)
 {
     const QEVLIB2_DRIVER_DEVICE_INFO *driverInfo = EntryDriverInfo(entry);
-    U8 peripheralType = PeripheralType(driverInfo);
+    U8 peripheralType = DevicePeripheralType(driverInfo);
 
     const U8 *vendor;
     const U8 *product;
@@ -872,7 +763,7 @@ static U32 PrintEntry(CONTROLLER_INFO *PtrControllerInfo, const DEVICE_LIST *ent
 
     REPORT(fPtr, "  State                                   : %s", EntryStateText(entry));
 
-    if (IsDiskType(peripheralType))
+    if (IsDiskPeripheralType(peripheralType))
     {
         switch (driverInfo->BytesPerBlock)
         {
