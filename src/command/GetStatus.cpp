@@ -7,6 +7,7 @@
 
 #include "QevLib2.h"
 #include "Report.h"
+#include "VolumeWalk.h"
 #include "ctlrinfo.h"
 #include "keldru.h"
 #include "pal.h"
@@ -109,6 +110,11 @@ static U32 PrintVolumeBlock(CONTROLLER_INFO *PtrControllerInfo, U32 volumeNumber
     return SUCCESS;
 }
 
+/* Every volume; one that cannot be read is passed over and fails the
+ * command. */
+static const VOLUME_WALK_POLICY StatusWalk = {
+    WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver, VolumeWalkAllVolumes, TRUE, 0 };
+
 U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 CommandFlags)
 {
     (void)CommandFlags;
@@ -120,18 +126,13 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
         return FAILURE;
     }
 
-    PTR_QEVLIB2_HANDLE adapterHandle = &PtrControllerInfo->QevLibAdapterInfo.Handle;
-    U32 volumeCount = 0;
-    ZAM_STATUS status = PalMpiGetRaidVolumeCount(adapterHandle, &volumeCount);
-    if (status != ZAM_STATUS_SUCCESS)
+    VOLUME_WALK walk;
+    if (StartVolumeWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &StatusWalk) != SUCCESS)
     {
-        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume count not read, QEVLIB Status = %#010x\n",
-                      PROGRAM_NAME_ERR, (U32)status);
-        DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_DETAIL);
         return FAILURE;
     }
 
-    if (volumeCount == 0)
+    if (walk.Volumes.Count == 0)
     {
         REPORT_CONSOLE(MSG_ERR_GETSTATUS_0002, PROGRAM_NAME_ERR);
         return SUCCESS;
@@ -139,31 +140,28 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
 
     REPORT_CONSOLE(MSG_INFO_GETSTATUS_0001, Argv[1]);
 
-    U32 result = SUCCESS;
-    for (U32 i = 0; i < volumeCount; i++)
+    PTR_QEVLIB2_RAID_VOLUME_INFO volume =
+        (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc(sizeof(QEVLIB2_RAID_VOLUME_INFO));
+    if (volume == 0)
     {
-        PTR_QEVLIB2_RAID_VOLUME_INFO volume =
-            (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc(sizeof(QEVLIB2_RAID_VOLUME_INFO));
-        if (volume == 0)
-        {
-            PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: no memory for a volume record\n", PROGRAM_NAME_ERR);
-            return FAILURE;
-        }
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: no memory for a volume record\n", PROGRAM_NAME_ERR);
+        return FAILURE;
+    }
 
-        U32 size = sizeof(QEVLIB2_RAID_VOLUME_INFO);
-        status = PalMpiGetRaidVolumeInfo(0, i, adapterHandle, TRUE, volume, &size);
-        if (status != ZAM_STATUS_SUCCESS)
+    /* Every volume is read; after the first that fails, none is shown. */
+    U32 result = SUCCESS;
+    for (WALK_STATUS step = NextVolume(&walk, volume); step == WalkEntry || step == WalkUnread;
+         step = NextVolume(&walk, volume))
+    {
+        if (step == WalkUnread)
         {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume %d not read, QEVLIB Status = %#010x\n",
-                          PROGRAM_NAME_ERR, (S32)i, (U32)status);
-            DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_DETAIL);
             result = FAILURE;
         }
         else if (result == SUCCESS)
         {
-            result = PrintVolumeBlock(PtrControllerInfo, i + 1, volume);
+            result = PrintVolumeBlock(PtrControllerInfo, walk.Volumes.Index + 1, volume);
         }
-        PalMemFree(volume);
     }
+    PalMemFree(volume);
     return result;
 }
