@@ -3,6 +3,10 @@
  */
 #include "SasEncl.h"
 
+#include "DeviceFacts.h"
+#include "DeviceWalk.h"
+#include "HotSpareWalk.h"
+#include "VolumeWalk.h"
 #include "keldru.h"
 #include "pal.h"
 #include "palmpi.h"
@@ -120,24 +124,28 @@ void FreeGlobalDeviceLists(void)
     FreePhysDiskInfoList();
 }
 
+/* The three lists' walks: every device, and the hot spares, any failed
+ * read failing the build; the members of every enabled volume, a failed
+ * read ending the list where it stands. Each holds no more than its
+ * capacity. */
+static const DEVICE_WALK_POLICY DeviceListWalk = {
+    WalkReadFailsWalk, WalkReadFailsWalk, DeviceWalkAllDevices, MAX_SAS_TARGETS };
+static const HOT_SPARE_WALK_POLICY HotSpareListWalk = {
+    WalkReadFailsWalk, WalkReadFailsWalk, FALSE, MAX_GLOBAL_HOTSPARES };
+static const MEMBER_WALK_POLICY PhysDiskListMembers = {
+    MembersCountedByLibrary, WalkReadEndsWalk, WalkReadEndsWalk, MAX_SAS_TARGETS };
+static const VOLUME_WALK_POLICY PhysDiskListWalk = {
+    WalkReadFailsWalk, WalkReadEndsWalk, WalkReadEndsWalk, VolumeWalkEnabledVolumes, FALSE, &PhysDiskListMembers };
+
 U32 PopulateDeviceInfoList(CONTROLLER_INFO *PtrControllerInfo)
 {
-    PTR_QEVLIB2_HANDLE adapter = &PtrControllerInfo->QevLibAdapterInfo.Handle;
-    U32 count = 0;
-
     FreeDeviceInfoList();
-    if (PalMpiGetDeviceCount(adapter, &count) != ZAM_STATUS_SUCCESS)
+    DEVICE_WALK walk;
+    if (StartDeviceWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &DeviceListWalk) != SUCCESS)
     {
-        DebugPrintLastIocStatus(4);
         return FAILURE;
     }
-    /* The list holds no more than its capacity. */
-    if (count > MAX_SAS_TARGETS)
-    {
-        count = MAX_SAS_TARGETS;
-    }
-
-    for (U32 i = 0; i < count; i++)
+    for (;;)
     {
         PTR_QEVLIB2_DEVICE_INFO record = (PTR_QEVLIB2_DEVICE_INFO)PalZeroAlloc(DEVICE_INFO_SIZE);
         if (record == 0)
@@ -145,133 +153,76 @@ U32 PopulateDeviceInfoList(CONTROLLER_INFO *PtrControllerInfo)
             PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for the device list\n", PROGRAM_NAME_ERR);
             return SUCCESS;
         }
-        gDeviceInfoList[i] = record;
-        gDeviceCount = i + 1;
-        U32 size = DEVICE_INFO_SIZE;
-        if (PalMpiGetDeviceInfo(adapter, i, 0, record, &size) != ZAM_STATUS_SUCCESS)
+        WALK_STATUS step = NextDevice(&walk, record);
+        if (step != WalkEntry)
         {
-            DebugPrintLastIocStatus(4);
-            return FAILURE;
+            PalMemFree(record);
+            return (step == WalkFailed) ? FAILURE : SUCCESS;
         }
+        gDeviceInfoList[gDeviceCount++] = record;
     }
-    return SUCCESS;
 }
 
 U32 PopulateHotSpareInfoList(CONTROLLER_INFO *PtrControllerInfo)
 {
-    PTR_QEVLIB2_HANDLE adapter = &PtrControllerInfo->QevLibAdapterInfo.Handle;
-    U32 count = 0;
-
     FreeHotSpareInfoList();
-    if (PalMpiGetRaidHotSpareCount(adapter, &count) != ZAM_STATUS_SUCCESS)
+    HOT_SPARE_WALK walk;
+    if (StartHotSpareWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &HotSpareListWalk) != SUCCESS)
     {
-        DebugPrintLastIocStatus(4);
         return FAILURE;
     }
-    if (count > MAX_GLOBAL_HOTSPARES)
+    for (;;)
     {
-        count = MAX_GLOBAL_HOTSPARES;
-    }
-
-    for (U32 i = 0; i < count; i++)
-    {
-        PTR_QEVLIB2_RAID_PHYSDISK_INFO record =
-            (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(PHYSDISK_INFO_SIZE);
+        PTR_QEVLIB2_RAID_PHYSDISK_INFO record = (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(PHYSDISK_INFO_SIZE);
         if (record == 0)
         {
             PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for the hot spare list\n", PROGRAM_NAME_ERR);
             return SUCCESS;
         }
-        gHotSpareInfoList[i] = record;
-        gHotSpareCount = i + 1;
-        U32 size = PHYSDISK_INFO_SIZE;
-        if (PalMpiGetRaidHotSpareInfo(0, i, adapter, TRUE, record, &size) != ZAM_STATUS_SUCCESS)
+        WALK_STATUS step = NextHotSpare(&walk, record);
+        if (step != WalkEntry)
         {
-            DebugPrintLastIocStatus(4);
-            return FAILURE;
+            PalMemFree(record);
+            return (step == WalkFailed) ? FAILURE : SUCCESS;
         }
+        gHotSpareInfoList[gHotSpareCount++] = record;
     }
-    return SUCCESS;
 }
 
 U32 PopulatePhysDiskInfoList(CONTROLLER_INFO *PtrControllerInfo)
 {
-    PTR_QEVLIB2_HANDLE adapter = &PtrControllerInfo->QevLibAdapterInfo.Handle;
-    U32 volumes = 0;
-
     FreePhysDiskInfoList();
-    if (PalMpiGetRaidVolumeCount(adapter, &volumes) != ZAM_STATUS_SUCCESS)
+    VOLUME_WALK walk;
+    if (StartVolumeWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &PhysDiskListWalk) != SUCCESS)
     {
-        DebugPrintLastIocStatus(4);
         return FAILURE;
     }
-
-    BOOLEAN filling = TRUE;
-    for (U32 v = 0; v < volumes && filling; v++)
+    PTR_QEVLIB2_RAID_VOLUME_INFO volume = (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc(VOLUME_INFO_SIZE);
+    if (volume == 0)
     {
-        PTR_QEVLIB2_RAID_VOLUME_INFO volume =
-            (PTR_QEVLIB2_RAID_VOLUME_INFO)PalZeroAlloc(VOLUME_INFO_SIZE);
-        if (volume == 0)
+        return SUCCESS;
+    }
+    while (NextVolume(&walk, volume) == WalkEntry)
+    {
+        for (;;)
         {
-            break;
-        }
-        U32 size = VOLUME_INFO_SIZE;
-        ZAM_STATUS status = PalMpiGetRaidVolumeInfo(0, v, adapter, TRUE, volume, &size);
-        if (status != ZAM_STATUS_SUCCESS)
-        {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume %d unreadable, QEVLIB Status = %#010x\n",
-                          PROGRAM_NAME_ERR, (S32)v, (U32)status);
-            PalMemFree(volume);
-            break;
-        }
-        if (volume->RaidStatus.VolumeEnabled != VOLUME_ENABLED)
-        {
-            PalMemFree(volume);
-            continue;
-        }
-
-        U32 members = 0;
-        status = PalMpiGetRaidPhysDiskCount(&volume->Handle, &members);
-        if (status != ZAM_STATUS_SUCCESS)
-        {
-            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member count unreadable, QEVLIB Status = %#010x\n",
-                          PROGRAM_NAME_ERR, (U32)status);
-            PalMemFree(volume);
-            break;
-        }
-
-        U32 filled = 0;
-        for (U32 j = 0; j < members; j++)
-        {
-            /* The list holds no more than its capacity. */
-            if (gPhysDiskCount + j >= MAX_SAS_TARGETS)
-            {
-                filling = FALSE;
-                break;
-            }
             PTR_QEVLIB2_RAID_PHYSDISK_INFO record =
                 (PTR_QEVLIB2_RAID_PHYSDISK_INFO)PalZeroAlloc(PHYSDISK_INFO_SIZE);
             if (record == 0)
             {
-                filling = FALSE;
-                break;
+                /* No list entry can be filled: the list ends here. */
+                PalMemFree(volume);
+                return SUCCESS;
             }
-            size = PHYSDISK_INFO_SIZE;
-            status = PalMpiGetRaidPhysDiskInfo(0, j, &volume->Handle, TRUE, record, &size);
-            if (status != ZAM_STATUS_SUCCESS)
+            if (NextMember(&walk, record) != WalkEntry)
             {
-                PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: member %d unreadable, QEVLIB Status = %#010x\n",
-                              PROGRAM_NAME_ERR, (S32)j, (U32)status);
                 PalMemFree(record);
-                filling = FALSE;
                 break;
             }
-            gPhysDiskInfoList[gPhysDiskCount + j] = record;
-            filled++;
+            gPhysDiskInfoList[gPhysDiskCount++] = record;
         }
-        gPhysDiskCount += filled;
-        PalMemFree(volume);
     }
+    PalMemFree(volume);
     return SUCCESS;
 }
 
@@ -315,9 +266,8 @@ U32 GetDeviceInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *a
             continue;
         }
         const QEVLIB2_DRIVER_DEVICE_INFO *info = &device->DriverDeviceInfo;
-        U8 peripheralType = info->inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
         if (AtEnclosureBay(info->EnclosureNum, info->SlotNum, encl, bay) &&
-            (peripheralType == QevLib2DeviceTypeDisk || peripheralType == Qevlib2DeviceTypeSMRDisk))
+            IsDiskPeripheralType(DevicePeripheralType(info)))
         {
             PalMemCpy(ptrDeviceInfo, device,
                       deviceInfoSize < DEVICE_INFO_SIZE ? deviceInfoSize : DEVICE_INFO_SIZE);
