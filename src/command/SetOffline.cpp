@@ -7,6 +7,7 @@
 #include "keldru_errmessages.h"
 
 #include "SasEncl.h"
+#include "VolumeWalk.h"
 #include "keldru.h"
 #include "mpi2_raid.h"
 #include "pal.h"
@@ -107,18 +108,21 @@ typedef enum _MEMBER_SEARCH
     MemberSearchFailed      /* its message is printed */
 } MEMBER_SEARCH;
 
+/* Every volume, enabled or not, and its members by the volume record; a
+ * volume or member that cannot be read is passed over. */
+static const MEMBER_WALK_POLICY MemberSearchMembers = {
+    MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver, WALK_NO_CAP };
+static const VOLUME_WALK_POLICY MemberSearchWalk = {
+    WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver, VolumeWalkAllVolumes, FALSE, &MemberSearchMembers };
+
 /* The first member of any volume at the designation's enclosure and bay
  * (compared in 32 bits), with its volume's state. */
 static MEMBER_SEARCH FindMemberInVolumes(CONTROLLER_INFO *PtrControllerInfo, const SETSTATE_DRIVE *PtrDrive,
                                          U32 *PtrVolumeState, U32 *PtrMemberState)
 {
-    PTR_QEVLIB2_HANDLE adapter = &PtrControllerInfo->QevLibAdapterInfo.Handle;
-    U32 volumes = 0;
-    ZAM_STATUS status = PalMpiGetRaidVolumeCount(adapter, &volumes);
-    if (status != ZAM_STATUS_SUCCESS)
+    VOLUME_WALK walk;
+    if (StartVolumeWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &MemberSearchWalk) != SUCCESS)
     {
-        PalDebugPrint(3, "%s: volume count failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (U32)status);
-        DebugPrintLastIocStatus(3);
         return MemberSearchFailed;
     }
 
@@ -133,30 +137,10 @@ static MEMBER_SEARCH FindMemberInVolumes(CONTROLLER_INFO *PtrControllerInfo, con
     }
 
     MEMBER_SEARCH result = MemberSearchNoMatch;
-    for (U32 v = 0; v < volumes && result == MemberSearchNoMatch; v++)
+    while (result == MemberSearchNoMatch && NextVolume(&walk, volume) == WalkEntry)
     {
-        PalMemSet(volume, 0, VOLUME_INFO_SIZE);
-        U32 size = VOLUME_INFO_SIZE;
-        status = PalMpiGetRaidVolumeInfo(0, v, adapter, TRUE, volume, &size);
-        if (status != ZAM_STATUS_SUCCESS)
+        while (NextMember(&walk, member) == WalkEntry)
         {
-            PalDebugPrint(3, "%s: volume %d unreadable, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (S32)v,
-                          (U32)status);
-            DebugPrintLastIocStatus(3);
-            continue;
-        }
-        for (U32 m = 0; m < volume->RaidConfig.NumPhysDisks; m++)
-        {
-            PalMemSet(member, 0, PHYSDISK_INFO_SIZE);
-            size = PHYSDISK_INFO_SIZE;
-            status = PalMpiGetRaidPhysDiskInfo(0, m, &volume->Handle, TRUE, member, &size);
-            if (status != ZAM_STATUS_SUCCESS)
-            {
-                PalDebugPrint(3, "%s: member %d unreadable, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (S32)m,
-                              (U32)status);
-                DebugPrintLastIocStatus(3);
-                continue;
-            }
             if ((U32)member->DriverDeviceInfo.EnclosureNum == PtrDrive->Encl &&
                 (U32)member->DriverDeviceInfo.SlotNum == PtrDrive->Bay)
             {
