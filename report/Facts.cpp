@@ -8,12 +8,20 @@
 #include "Facts.h"
 
 #include "AdapterLabels.h"
+#include "BootMatch.h"
+#include "DeviceFacts.h"
+#include "DeviceWalk.h"
+#include "EnclosureWalk.h"
+#include "HotSpareWalk.h"
 #include "QevLib2.h"
 #include "VolumeLabels.h"
+#include "VolumeWalk.h"
+#include "Walk.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
 #include "mpi2_ioc.h"
 #include "mpi2_raid.h"
+#include "palmpi.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,24 +31,6 @@
 namespace report {
 
 namespace {
-
-// keldru's own discovery flags (the command layer's PAL_DISCOVERY_FLAGS).
-constexpr uint32_t kKeldruDiscoveryFlags = QEVLIB2_DISC_FLAG_USE_FAMILY_FILTER | QEVLIB2_DISC_FLAG_FAMILY_SAS3 |
-                                           QEVLIB2_DISC_FLAG_WINPE_SCAN | QEVLIB2_DISC_FLAG_EXCLUDE_NO_CLASS_DEVS;
-static_assert(kKeldruDiscoveryFlags == 0x84000202u, "keldru's discovery flags");
-
-// Fields of the standard inquiry data.
-constexpr unsigned kInquiryVendorOffset = 8;
-constexpr unsigned kInquiryVendorLength = 8;
-constexpr unsigned kInquiryProductOffset = 16;
-constexpr unsigned kInquiryProductLength = 16;
-constexpr unsigned kInquiryRevisionOffset = 32;
-constexpr unsigned kInquiryRevisionLength = 4;
-constexpr unsigned kInquirySerialOffset = 36;
-constexpr unsigned kInquirySerialLength = 20;
-
-constexpr unsigned kGuidCodeSetBinary = 1;
-constexpr unsigned kGuidCodeSetAscii = 2;
 
 // Enclosure handles are never 0: a member the firmware no longer finds
 // has enclosure 0 and slot 0 in its record, which names no slot at all.
@@ -192,7 +182,7 @@ const char *DeviceTypeName(unsigned type)
 
 bool IsDiskType(unsigned type)
 {
-    return type == QevLib2DeviceTypeDisk || type == Qevlib2DeviceTypeSMRDisk;
+    return IsDiskPeripheralType(static_cast<U8>(type)) != FALSE;
 }
 
 // One controller being read: its handle, the index the document gives it,
@@ -216,58 +206,41 @@ struct Reader
     // A configuration page with its current values, into a zeroed buffer.
     ZAM_STATUS Page(uint32_t address, uint8_t type, uint8_t number, uint8_t extType, void *page, uint32_t length)
     {
-        memset(page, 0, length);
-        U32 size = length;
-        return QevLib2ConfigGetPage(&adapter, address, type, number, extType, QevLib2ConfigActionCurrent,
-                                    static_cast<PU8>(page), &size);
+        return ReadAdapterPage(&adapter, address, type, number, extType, page, length);
     }
 
-    // PI support and enabling of a volume or device, as the firmware's
-    // compatibility query about the object alone reports them; null when
-    // the controller has no PI or the query fails.
+    // PI support and enabling of a volume or device, as DISPLAY reads
+    // them; null when the controller has no PI or the query fails.
     Json Pi(QEVLIB2_HANDLE object)
     {
-        if (!piSupport)
-        {
-            return Json();
-        }
-        QEVLIB2_RAID_COMPATIBILITY_REQUEST request;
-        QEVLIB2_RAID_COMPATIBILITY_REPLY reply;
-        memset(&request, 0, sizeof request);
-        memset(&reply, 0, sizeof reply);
-        request.PtrSourceDeviceHandle = &object;
-        request.ReportSourceInfo = TRUE;
-        if (QevLib2CheckRaidCompatibility(&adapter, &request, &reply) != ZAM_STATUS_SUCCESS)
+        PI_ATTRIBUTES attributes;
+        if (!piSupport || ReadPiAttributes(&adapter, object, &attributes) != ZAM_STATUS_SUCCESS)
         {
             return Json();
         }
         Json pi;
-        pi["supported"] = (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED) != 0;
-        pi["enabled"] = (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_SUPPORTED) != 0 &&
-                        (reply.OEMSpecificAttributes & MPI2_RAID_COMPAT_OEMATTRIB_PI_ENABLED) != 0;
+        pi["supported"] = attributes.Supported != FALSE;
+        pi["enabled"] = attributes.Enabled != FALSE;
         return pi;
     }
 
-    // The protocol from the device's SAS device page 0; null when the page
-    // cannot be read (DISPLAY's "Undetermined").
+    // The protocol from the device's SAS device page 0; null where DISPLAY
+    // says "Undetermined".
     Json Protocol(uint16_t devHandle)
     {
-        MPI2_CONFIG_PAGE_SAS_DEV_0 page;
-        if (Page(MPI2_SAS_DEVICE_PGAD_FORM_HANDLE | devHandle, MPI2_CONFIG_PAGETYPE_EXTENDED, 0,
-                 MPI2_CONFIG_EXTPAGETYPE_SAS_DEVICE, &page, sizeof page) != ZAM_STATUS_SUCCESS ||
-            page.DeviceInfo == 0)
+        switch (ReadDeviceProtocol(&adapter, devHandle))
         {
-            return Json();
+        case DeviceProtocolSata: return "SATA";
+        case DeviceProtocolSas:  return "SAS";
+        default:                 return Json();
         }
-        return (page.DeviceInfo & (MPI2_SAS_DEVICE_INFO_SATA_DEVICE | MPI2_SAS_DEVICE_INFO_STP_TARGET)) ? "SATA"
-                                                                                                        : "SAS";
     }
 };
 
 // The identity and size facts of a device record's driver part.
 void AddDriverFacts(Json &d, const QEVLIB2_DRIVER_DEVICE_INFO &info)
 {
-    const unsigned type = info.inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
+    const unsigned type = DevicePeripheralType(&info);
     d["type"] = DeviceTypeName(type);
     d["peripheral_type"] = type;
     const bool located = info.EnclosureNum != kNoEnclosure;
@@ -293,20 +266,20 @@ void AddDriverFacts(Json &d, const QEVLIB2_DRIVER_DEVICE_INFO &info)
 void AddInquiryText(Json &d, const uint8_t *vendor, const uint8_t *product, const uint8_t *revision,
                     const uint8_t *serial, size_t serialLength)
 {
-    d["vendor"] = FieldText(vendor, kInquiryVendorLength);
-    d["model"] = FieldText(product, kInquiryProductLength);
-    d["revision"] = FieldText(revision, kInquiryRevisionLength);
+    d["vendor"] = FieldText(vendor, INQUIRY_VENDOR_LENGTH);
+    d["model"] = FieldText(product, INQUIRY_PRODUCT_LENGTH);
+    d["revision"] = FieldText(revision, INQUIRY_REVISION_LENGTH);
     d["serial"] = TextOrNull(FieldText(serial, serialLength));
 }
 
 void AddUnitFacts(Reader &r, Json &d, QEVLIB2_HANDLE handle, const QEVLIB2_DRIVER_DEVICE_INFO &info)
 {
-    const unsigned type = info.inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
+    const unsigned type = DevicePeripheralType(&info);
     d["unit_serial"] = info.UnitSerialNumberLength != 0
                            ? TextOrNull(FieldText(info.UnitSerialNumber, sizeof info.UnitSerialNumber))
                            : Json();
     const uint32_t guidLength = info.GuidLength < QEVLIB2_GUID_LENGTH ? info.GuidLength : QEVLIB2_GUID_LENGTH;
-    if (guidLength != 0 && info.CodeSet == kGuidCodeSetBinary)
+    if (guidLength != 0 && info.CodeSet == GUID_CODE_SET_BINARY)
     {
         std::string guid;
         for (uint32_t i = 0; i < guidLength; i++)
@@ -315,7 +288,7 @@ void AddUnitFacts(Reader &r, Json &d, QEVLIB2_HANDLE handle, const QEVLIB2_DRIVE
         }
         d["guid"] = guid;
     }
-    else if (guidLength != 0 && info.CodeSet == kGuidCodeSetAscii)
+    else if (guidLength != 0 && info.CodeSet == GUID_CODE_SET_ASCII)
     {
         d["guid"] = TextOrNull(FieldText(info.GloballyUniqueId, guidLength));
     }
@@ -331,7 +304,7 @@ void AddUnitFacts(Reader &r, Json &d, QEVLIB2_HANDLE handle, const QEVLIB2_DRIVE
 // A bare device's state, as DISPLAY names it.
 const char *DeviceStateName(const QEVLIB2_DRIVER_DEVICE_INFO &info)
 {
-    const unsigned type = info.inquiryData.AsBytes[0] & QEVLIB2_INQUIRY_DEVICE_TYPE_MASK;
+    const unsigned type = DevicePeripheralType(&info);
     if (!IsDiskType(type))
     {
         return "standby";
@@ -347,9 +320,9 @@ Json DeviceEntry(Reader &r, const QEVLIB2_DEVICE_INFO &device)
     AddDriverFacts(d, info);
     d["state"] = DeviceStateName(info);
     d["offline_reason"] = Json();
-    AddInquiryText(d, &info.inquiryData.AsBytes[kInquiryVendorOffset], &info.inquiryData.AsBytes[kInquiryProductOffset],
-                   &info.inquiryData.AsBytes[kInquiryRevisionOffset], &info.inquiryData.AsBytes[kInquirySerialOffset],
-                   kInquirySerialLength);
+    AddInquiryText(d, &info.inquiryData.AsBytes[INQUIRY_VENDOR_OFFSET], &info.inquiryData.AsBytes[INQUIRY_PRODUCT_OFFSET],
+                   &info.inquiryData.AsBytes[INQUIRY_REVISION_OFFSET], &info.inquiryData.AsBytes[INQUIRY_SERIAL_OFFSET],
+                   SERIAL_NUMBER_CHARACTERS);
     AddUnitFacts(r, d, device.Handle, info);
     return d;
 }
@@ -368,7 +341,7 @@ Json PhysDiskEntry(Reader &r, const QEVLIB2_RAID_PHYSDISK_INFO &disk, const char
                               ? Json(OfflineReasonName(status.PhysDiskOfflineReason))
                               : Json();
     AddInquiryText(d, config.InquiryData.VendorID, config.InquiryData.ProductID, config.InquiryData.ProductRevLevel,
-                   config.InquiryData.SerialNum, kInquirySerialLength);
+                   config.InquiryData.SerialNum, SERIAL_NUMBER_CHARACTERS);
     AddUnitFacts(r, d, disk.Handle, info);
     d["physical_disk_number"] = config.PhysDiskNum;
     return d;
@@ -434,45 +407,48 @@ Json Operation(Reader &r, const QEVLIB2_RAID_VOLUME_INFO &volume)
 
 Json BootRole(bool biosRead, const MPI2_CONFIG_PAGE_BIOS_2 &bios, ZAM_UINT64 wwid)
 {
-    if (!biosRead)
+    switch (biosRead ? VolumeBootRole(&bios, wwid) : BootRoleNone)
     {
-        return Json();
+    case BootRolePrimary:   return "primary";
+    case BootRoleAlternate: return "alternate";
+    default:                return Json();
     }
-    if (bios.ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
-        U64ToZAM_UINT64(bios.RequestedBootDevice.SasWwid.SASAddress) == wwid)
-    {
-        return "primary";
-    }
-    if (bios.ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_SAS_WWID &&
-        U64ToZAM_UINT64(bios.RequestedAltBootDevice.SasWwid.SASAddress) == wwid)
-    {
-        return "alternate";
-    }
-    return Json();
 }
+
+// The walks of the document, as DISPLAY walks: every volume and its
+// members by the volume record, every hot spare, every device that is not
+// the host's device of a volume. A read that fails is an error of the
+// document and is passed over; a count that cannot be read is an error
+// too (the hot spares' count is taken as none, as DISPLAY does).
+const MEMBER_WALK_POLICY kMembers = { MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver,
+                                      WALK_NO_CAP };
+const VOLUME_WALK_POLICY kVolumes = { WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver,
+                                      VolumeWalkAllVolumes, TRUE, &kMembers };
+const HOT_SPARE_WALK_POLICY kHotSpares = { WalkReadPassesOver, WalkReadPassesOver, TRUE, WALK_NO_CAP };
+const DEVICE_WALK_POLICY kDevices = { WalkReadFailsWalk, WalkReadPassesOver, DeviceWalkNotVolumes, WALK_NO_CAP };
 
 // The volumes with their members; each member is also one of the
 // physical devices.
 void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, const MPI2_CONFIG_PAGE_BIOS_2 &bios)
 {
     Json volumes = Json::array();
-    U32 count = 0;
-    ZAM_STATUS status = QevLib2GetRaidVolumeCount(&r.adapter, &count);
-    if (status != ZAM_STATUS_SUCCESS)
+    VOLUME_WALK walk;
+    if (StartVolumeWalk(&walk, &r.adapter, &kVolumes) != SUCCESS)
     {
-        r.Error("volume count not read", status);
+        r.Error("volume count not read", walk.Volumes.CountStatus);
         controller["volumes"] = volumes;
         return;
     }
-    for (U32 i = 0; i < count; i++)
+    const U32 count = walk.Volumes.Count;
+    QEVLIB2_RAID_VOLUME_INFO volume;
+    for (WALK_STATUS step = NextVolume(&walk, &volume); step == WalkEntry || step == WalkUnread;
+         step = NextVolume(&walk, &volume))
     {
-        QEVLIB2_RAID_VOLUME_INFO volume;
-        memset(&volume, 0, sizeof volume);
-        U32 size = sizeof volume;
-        status = QevLib2GetRaidVolumeInfo(NULL, i, &r.adapter, TRUE, &volume, &size);
-        if (status != ZAM_STATUS_SUCCESS)
+        if (step == WalkUnread)
         {
-            r.Error("volume " + std::to_string(i + 1) + " of " + std::to_string(count) + ": record not read", status);
+            r.Error("volume " + std::to_string(walk.Volumes.Index + 1) + " of " + std::to_string(count) +
+                        ": record not read",
+                    walk.Volumes.LastReadStatus);
             continue;
         }
         const QEVLIB2_RAID_VOLUME_CONFIG &config = volume.RaidConfig;
@@ -499,16 +475,14 @@ void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, c
         v["operation"] = Operation(r, volume);
 
         Json members = Json::array();
-        for (U32 m = 0; m < config.NumPhysDisks; m++)
+        QEVLIB2_RAID_PHYSDISK_INFO disk;
+        for (WALK_STATUS memberStep = NextMember(&walk, &disk); memberStep == WalkEntry || memberStep == WalkUnread;
+             memberStep = NextMember(&walk, &disk))
         {
-            QEVLIB2_RAID_PHYSDISK_INFO disk;
-            memset(&disk, 0, sizeof disk);
-            U32 diskSize = sizeof disk;
-            QEVLIB2_HANDLE volumeHandle = volume.Handle;
-            status = QevLib2GetRaidPhysDiskInfo(NULL, m, &volumeHandle, TRUE, &disk, &diskSize);
-            if (status != ZAM_STATUS_SUCCESS)
+            const U32 m = walk.Members.Index;
+            if (memberStep == WalkUnread)
             {
-                r.Error(name + ": member " + std::to_string(m) + " record not read", status);
+                r.Error(name + ": member " + std::to_string(m) + " record not read", walk.Members.LastReadStatus);
                 continue;
             }
             if (m == 0)
@@ -546,28 +520,15 @@ void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, c
 
 void CollectDevices(Reader &r, Json &devices)
 {
-    U32 count = 0;
-    ZAM_STATUS status = QevLib2GetDeviceCount(&r.adapter, &count);
-    if (status != ZAM_STATUS_SUCCESS)
+    DEVICE_WALK walk;
+    if (StartDeviceWalk(&walk, &r.adapter, &kDevices) != SUCCESS)
     {
-        r.Error("device count not read", status);
+        r.Error("device count not read", walk.Devices.CountStatus);
         return;
     }
-    for (U32 i = 0; i < count; i++)
+    QEVLIB2_DEVICE_INFO device;
+    while (NextDevice(&walk, &device) == WalkEntry)
     {
-        QEVLIB2_DEVICE_INFO device;
-        memset(&device, 0, sizeof device);
-        U32 size = sizeof device;
-        // A device whose record cannot be given is passed over, as DISPLAY does.
-        if (QevLib2GetDeviceInfo(i, &r.adapter, NULL, &device, &size) != ZAM_STATUS_SUCCESS)
-        {
-            continue;
-        }
-        // The volumes the host sees as devices are in the volume list.
-        if (device.SystemDeviceInfo.RaidVolumeHandle != 0)
-        {
-            continue;
-        }
         devices.push_back(DeviceEntry(r, device));
     }
 }
@@ -575,21 +536,15 @@ void CollectDevices(Reader &r, Json &devices)
 void CollectHotSpares(Reader &r, Json &controller, Json &devices)
 {
     Json spares = Json::array();
-    U32 count = 0;
-    if (QevLib2GetRaidHotSpareCount(&r.adapter, &count) != ZAM_STATUS_SUCCESS)
+    HOT_SPARE_WALK walk;
+    (void)StartHotSpareWalk(&walk, &r.adapter, &kHotSpares);
+    QEVLIB2_RAID_PHYSDISK_INFO disk;
+    for (WALK_STATUS step = NextHotSpare(&walk, &disk); step == WalkEntry || step == WalkUnread;
+         step = NextHotSpare(&walk, &disk))
     {
-        // Taken as a controller without hot spares, as DISPLAY does.
-        count = 0;
-    }
-    for (U32 i = 0; i < count; i++)
-    {
-        QEVLIB2_RAID_PHYSDISK_INFO disk;
-        memset(&disk, 0, sizeof disk);
-        U32 size = sizeof disk;
-        ZAM_STATUS status = QevLib2GetRaidHotSpareInfo(NULL, i, &r.adapter, TRUE, &disk, &size);
-        if (status != ZAM_STATUS_SUCCESS)
+        if (step == WalkUnread)
         {
-            r.Error("hot spare " + std::to_string(i) + ": record not read", status);
+            r.Error("hot spare " + std::to_string(walk.Spares.Index) + ": record not read", walk.Spares.LastReadStatus);
             continue;
         }
         Json device = PhysDiskEntry(r, disk, "hot_spare");
@@ -612,33 +567,28 @@ void CollectHotSpares(Reader &r, Json &controller, Json &devices)
 void CollectEnclosures(Reader &r, Json &controller, bool biosRead, const MPI2_CONFIG_PAGE_BIOS_2 &bios)
 {
     Json enclosures = Json::array();
-    uint32_t handle = MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK;
-    bool first = true;
+    ENCLOSURE_WALK walk;
+    StartEnclosureWalk(&walk);
     for (;;)
     {
         MPI2_CONFIG_PAGE_SAS_ENCLOSURE_0 page;
-        ZAM_STATUS status = r.Page(MPI2_SAS_ENCLOS_PGAD_FORM_GET_NEXT_HANDLE | (handle & MPI2_SAS_ENCLOS_PGAD_HANDLE_MASK),
-                                   MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_ENCLOSURE, &page,
-                                   sizeof page);
-        if (status != ZAM_STATUS_SUCCESS)
+        const ENCLOSURE_WALK_STATUS step = NextEnclosure(&r.adapter, &walk, &page);
+        if (step == EnclosureWalkFailed)
         {
-            QEVLIB2_IOC_STATUS ioc;
-            memset(&ioc, 0, sizeof ioc);
-            QevLib2GetLastError(&ioc);
-            if (status != ZAM_STATUS_CONFIG_INVALID_PAGE && ioc.IocStatus != MPI2_IOCSTATUS_CONFIG_INVALID_PAGE)
+            if (walk.NotAscending)
             {
-                r.Error("enclosure walk failed", status);
+                r.Error("enclosure walk went round at handle " + std::to_string(page.EnclosureHandle),
+                        walk.FailedStatus);
             }
-            break;
+            else
+            {
+                r.Error("enclosure walk failed", walk.FailedStatus);
+            }
         }
-        // Handles come in ascending order; one that does not rise would
-        // make the walk go round for ever.
-        if (!first && page.EnclosureHandle <= handle)
+        if (step != EnclosureWalkPage)
         {
-            r.Error("enclosure walk went round at handle " + std::to_string(page.EnclosureHandle), ZAM_STATUS_FAILED);
             break;
         }
-        first = false;
         const ZAM_UINT64 logicalId = U64ToZAM_UINT64(page.EnclosureLogicalID);
         Json e;
         e["enclosure"] = page.EnclosureHandle;
@@ -647,18 +597,15 @@ void CollectEnclosures(Reader &r, Json &controller, bool biosRead, const MPI2_CO
         e["start_slot"] = page.StartSlot;
         e["primary_boot_slot"] = Json();
         e["alternate_boot_slot"] = Json();
-        if (biosRead && bios.ReqBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
-            U64ToZAM_UINT64(bios.RequestedBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+        if (biosRead && BootDeviceIsInEnclosure(bios.ReqBootDeviceForm, &bios.RequestedBootDevice, logicalId))
         {
             e["primary_boot_slot"] = bios.RequestedBootDevice.EnclosureSlot.SlotNumber;
         }
-        if (biosRead && bios.ReqAltBootDeviceForm == MPI2_BIOSPAGE2_FORM_ENCLOSURE_SLOT &&
-            U64ToZAM_UINT64(bios.RequestedAltBootDevice.EnclosureSlot.EnclosureLogicalID) == logicalId)
+        if (biosRead && BootDeviceIsInEnclosure(bios.ReqAltBootDeviceForm, &bios.RequestedAltBootDevice, logicalId))
         {
             e["alternate_boot_slot"] = bios.RequestedAltBootDevice.EnclosureSlot.SlotNumber;
         }
         enclosures.push_back(e);
-        handle = page.EnclosureHandle;
     }
     controller["enclosures"] = enclosures;
 }
@@ -815,7 +762,7 @@ bool CollectController(unsigned index, Json &errors, Json &out)
     c["pi"] = pi;
 
     MPI2_CONFIG_PAGE_BIOS_2 bios2;
-    const bool biosRead = r.Page(0, MPI2_CONFIG_PAGETYPE_BIOS, 2, 0, &bios2, sizeof bios2) == ZAM_STATUS_SUCCESS;
+    const bool biosRead = ReadBiosPage2(&r.adapter, &bios2) != FALSE;
 
     Json devices = Json::array();
     CollectVolumes(r, c, devices, biosRead, bios2);
@@ -838,7 +785,7 @@ bool CollectController(unsigned index, Json &errors, Json &out)
 
 uint32_t DiscoveryFlags()
 {
-    return kKeldruDiscoveryFlags | QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK;
+    return PAL_DISCOVERY_FLAGS | QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK;
 }
 
 Json CollectFacts(int controller)

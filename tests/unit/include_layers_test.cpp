@@ -40,7 +40,10 @@ const LayerRule kRules[] = {
     {"front end and command layer", {"src"}, {"src/include", "src/pal/include", "src/command", "mpi"},
      {"qevlib2/QevLib2.h"}},
     {"monitoring report", {"report"}, {"report", "mpi"},
-     {"qevlib2/QevLib2.h", "src/include/mytypes.h", "src/command/AdapterLabels.h", "src/command/VolumeLabels.h"}},
+     {"qevlib2/QevLib2.h", "src/include/mytypes.h", "src/command/AdapterLabels.h", "src/command/VolumeLabels.h",
+      "src/command/Walk.h", "src/command/VolumeWalk.h", "src/command/HotSpareWalk.h", "src/command/DeviceWalk.h",
+      "src/command/EnclosureWalk.h", "src/command/DeviceFacts.h", "src/command/BootMatch.h",
+      "src/pal/include/palmpi.h"}},
 };
 
 // The project's folders that hold headers anyone could include.
