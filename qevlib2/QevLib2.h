@@ -781,6 +781,20 @@ static_assert(sizeof(QEVLIB2_SATA_PASSTHRU) == 400, "QEVLIB2_SATA_PASSTHRU size"
  * the record's IocStatus. */
 ZAM_STATUS QevLib2MpiPassThrough(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl);
 
+/* Starts the record of an MPI passthrough to the adapter, as the library
+ * starts its own: zeroed, Size set, the request message and the reply
+ * buffer, the timeout handed to the driver (0 for its default) and the
+ * SGL offset; no data or sense buffers, which the caller may add.
+ * ZAM_STATUS_ILLEGAL_REQUEST for a null record. */
+ZAM_STATUS QevLib2PrepareMpiRequest(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl,
+                                    QEVLIB2_HANDLE AdapterHandle,
+                                    PVOID PtrRequest,
+                                    U32 RequestLength,
+                                    PVOID PtrReply,
+                                    U32 ReplyLength,
+                                    U32 MaxIoTimeout,
+                                    U32 SglOffset);
+
 /* Reads a configuration page: with a null buffer or a zero length (or the
  * header action) only the page size is learnt. The length receives the
  * page size, not the count of bytes copied. */

@@ -251,6 +251,18 @@ ZAM_STATUS QevLib2MpiPassThrough(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl)
     return StartIoctlRequest(gPtrLibraryExtension, PtrIoctl);
 }
 
+ZAM_STATUS QevLib2PrepareMpiRequest(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl, QEVLIB2_HANDLE AdapterHandle,
+                                    PVOID PtrRequest, U32 RequestLength, PVOID PtrReply, U32 ReplyLength,
+                                    U32 MaxIoTimeout, U32 SglOffset)
+{
+    if (PtrIoctl == NULL)
+        return ZAM_STATUS_ILLEGAL_REQUEST;
+    PrepareMpiRequest(PtrIoctl, AdapterHandle, PtrRequest, RequestLength, PtrReply, ReplyLength);
+    PtrIoctl->Parameters.MaxIoTimeout = MaxIoTimeout;
+    PtrIoctl->SglOffset = SglOffset;
+    return ZAM_STATUS_SUCCESS;
+}
+
 ZAM_STATUS GetBusTargetDevHandle(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                  PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                  PU32 PtrBus,

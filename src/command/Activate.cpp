@@ -23,9 +23,22 @@ static_assert(sizeof(MPI2_RAID_ACTION_REPLY) == 44, "RAID action reply size");
 /* Any failed read ends the search, and the command fails without a word. */
 static const VOLUME_LOOKUP_POLICY ActivateLookup = { WalkReadFailsWalk, WalkReadFailsWalk };
 
-/* Sends ACTIVATE_VOLUME for the volume's device handle: the 20-byte
- * message, no data, the 44-byte reply. SUCCESS only when the firmware
- * answered with IOC status 0 (the log-information flag aside). */
+void PrepareActivateVolume(CONTROLLER_INFO *PtrControllerInfo, U16 VolDevHandle, MPI2_RAID_ACTION_REQUEST *PtrRequest,
+                           MPI2_RAID_ACTION_REPLY *PtrReply, QEVLIB2_IOCTL_REQUEST *PtrIoctl)
+{
+    PalMemSet(PtrRequest, 0, (U32)sizeof(*PtrRequest));
+    PtrRequest->Action = MPI2_RAID_ACTION_ACTIVATE_VOLUME;
+    PtrRequest->Function = MPI2_FUNCTION_RAID_ACTION;
+    PtrRequest->VolDevHandle = VolDevHandle;
+    PtrRequest->ActionDataWord.Word = 0;
+    (void)PalMpiPrepareMpiRequest(PtrIoctl, PtrControllerInfo->QevLibAdapterInfo.Handle, PtrRequest,
+                                  MPI2_RAID_ACTION_REQUEST_MSG_LENGTH, PtrReply, ACTIVATE_REPLY_LENGTH,
+                                  ACTIVATE_TIMEOUT_SECONDS, MPI2_RAID_ACTION_REQUEST_MSG_LENGTH);
+}
+
+/* Sends ACTIVATE_VOLUME for the volume's device handle. SUCCESS only when
+ * the firmware answered with IOC status 0 (the log-information flag
+ * aside). */
 static U32 SendActivateVolume(CONTROLLER_INFO *PtrControllerInfo, U16 volDevHandle)
 {
     PTR_MPI2_RAID_ACTION_REPLY reply = (PTR_MPI2_RAID_ACTION_REPLY)PalZeroAlloc(ACTIVATE_REPLY_LENGTH);
@@ -36,23 +49,8 @@ static U32 SendActivateVolume(CONTROLLER_INFO *PtrControllerInfo, U16 volDevHand
     }
 
     MPI2_RAID_ACTION_REQUEST request;
-    PalMemSet(&request, 0, (U32)sizeof(request));
-    request.Action = MPI2_RAID_ACTION_ACTIVATE_VOLUME;
-    request.Function = MPI2_FUNCTION_RAID_ACTION;
-    request.VolDevHandle = volDevHandle;
-    request.ActionDataWord.Word = 0;
-
     QEVLIB2_IOCTL_REQUEST ioctl;
-    PalMemSet(&ioctl, 0, (U32)sizeof(ioctl));
-    ioctl.Size = (U32)sizeof(ioctl);
-    ioctl.Handle = PtrControllerInfo->QevLibAdapterInfo.Handle;
-    ioctl.Command = QevLib2IoctlCommandMpiPassthrough;
-    ioctl.RequestMessageLength = MPI2_RAID_ACTION_REQUEST_MSG_LENGTH;
-    ioctl.PtrRequestMessage = &request;
-    ioctl.ReplyMessageLength = ACTIVATE_REPLY_LENGTH;
-    ioctl.PtrReplyMessage = reply;
-    ioctl.Parameters.MaxIoTimeout = ACTIVATE_TIMEOUT_SECONDS;
-    ioctl.SglOffset = MPI2_RAID_ACTION_REQUEST_MSG_LENGTH;
+    PrepareActivateVolume(PtrControllerInfo, volDevHandle, &request, reply, &ioctl);
 
     ZAM_STATUS status = PalMpiMpiPassThrough(&ioctl);
     U32 result = SUCCESS;

@@ -6,7 +6,9 @@
 #define ACTIVATE_H
 
 #include "mytypes.h"
+#include "QevLib2.h"
 #include "ctlrinfo.h"
+#include "mpi2_raid.h"
 
 #define MSG_ERR_ACTIVATE_0002 "%s: RAID Volume not in INACTIVE state.\n"
 #define MSG_ERR_ACTIVATE_0003 "%s: ACTIVATE Volume %d Failed!\n"
@@ -23,6 +25,13 @@
 
 /* The ACTIVATE request waits this many seconds for the firmware. */
 #define ACTIVATE_TIMEOUT_SECONDS  60
+
+/* The ACTIVATE_VOLUME request for a volume's device handle and the
+ * passthrough record that carries it: the 20-byte message, no data, the
+ * 44-byte reply into *PtrReply, the timeout above, the SGL offset after
+ * the message. */
+void PrepareActivateVolume(CONTROLLER_INFO *PtrControllerInfo, U16 VolDevHandle, MPI2_RAID_ACTION_REQUEST *PtrRequest,
+                           MPI2_RAID_ACTION_REPLY *PtrReply, QEVLIB2_IOCTL_REQUEST *PtrIoctl);
 
 /* `keldru <controller #> ACTIVATE <volume id>`; no questions. */
 U32 CmndActivate(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 CommandFlags);

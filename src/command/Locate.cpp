@@ -38,6 +38,24 @@ static void PrintUsageLocate(void)
     PalPrintToConsole("%s\n", defaultLocateUsage);
 }
 
+void PrepareSepRequest(CONTROLLER_INFO *PtrControllerInfo, U8 Action, U32 Encl, U32 Bay, U32 SlotStatus,
+                       MPI2_SEP_REQUEST *PtrRequest, MPI2_SEP_REPLY *PtrReply, QEVLIB2_IOCTL_REQUEST *PtrIoctl)
+{
+    PalMemSet(PtrRequest, 0, sizeof(*PtrRequest));
+    PtrRequest->Function = MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR;
+    PtrRequest->Action = Action;
+    PtrRequest->Flags = MPI2_SEP_REQ_FLAGS_ENCLOSURE_SLOT_ADDRESS;
+    PtrRequest->SlotStatus = SlotStatus;
+    PtrRequest->Slot = (U16)Bay;
+    PtrRequest->EnclosureHandle = (U16)Encl;
+
+    PalMemSet(PtrReply, 0, sizeof(*PtrReply));
+
+    /* The driver's default timeout; no SGL offset. */
+    (void)PalMpiPrepareMpiRequest(PtrIoctl, PtrControllerInfo->QevLibAdapterInfo.Handle, PtrRequest,
+                                  (U32)sizeof(*PtrRequest), PtrReply, (U32)sizeof(*PtrReply), 0, 0);
+}
+
 /* Sends one SEP request for the slot, addressed by enclosure and slot, and
  * fills *PtrReply. The transport's status is returned; the reply's IOC
  * status, masked, is left in *PtrIocStatus. */
@@ -46,25 +64,7 @@ static ZAM_STATUS SendSepRequest(CONTROLLER_INFO *PtrControllerInfo, U8 Action, 
 {
     MPI2_SEP_REQUEST request;
     QEVLIB2_IOCTL_REQUEST ioctl;
-
-    PalMemSet(&request, 0, sizeof(request));
-    request.Function = MPI2_FUNCTION_SCSI_ENCLOSURE_PROCESSOR;
-    request.Action = Action;
-    request.Flags = MPI2_SEP_REQ_FLAGS_ENCLOSURE_SLOT_ADDRESS;
-    request.SlotStatus = SlotStatus;
-    request.Slot = (U16)Bay;
-    request.EnclosureHandle = (U16)Encl;
-
-    PalMemSet(PtrReply, 0, sizeof(*PtrReply));
-
-    PalMemSet(&ioctl, 0, sizeof(ioctl));
-    ioctl.Size = sizeof(ioctl);
-    ioctl.Handle = PtrControllerInfo->QevLibAdapterInfo.Handle;
-    ioctl.Command = QevLib2IoctlCommandMpiPassthrough;
-    ioctl.RequestMessageLength = sizeof(request);
-    ioctl.PtrRequestMessage = &request;
-    ioctl.ReplyMessageLength = sizeof(*PtrReply);
-    ioctl.PtrReplyMessage = PtrReply;
+    PrepareSepRequest(PtrControllerInfo, Action, Encl, Bay, SlotStatus, &request, PtrReply, &ioctl);
 
     ZAM_STATUS status = QevLib2MpiPassThrough(&ioctl);
     *PtrIocStatus = ioctl.IocStatus.IocStatus & MPI2_IOCSTATUS_MASK;

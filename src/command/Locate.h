@@ -7,7 +7,16 @@
 #define LOCATE_H
 
 #include "mytypes.h"
+#include "QevLib2.h"
 #include "ctlrinfo.h"
+#include "mpi2_sas.h"
+
+/* The SEP request for a slot, addressed by enclosure and slot, and the
+ * passthrough record that carries it to the enclosure processor: the
+ * request, the reply into *PtrReply (zeroed), the driver's default timeout
+ * and no SGL offset. */
+void PrepareSepRequest(CONTROLLER_INFO *PtrControllerInfo, U8 Action, U32 Encl, U32 Bay, U32 SlotStatus,
+                       MPI2_SEP_REQUEST *PtrRequest, MPI2_SEP_REPLY *PtrReply, QEVLIB2_IOCTL_REQUEST *PtrIoctl);
 
 /* LocateDrive's actions. */
 #define LOCATE_ACTION_OFF  0

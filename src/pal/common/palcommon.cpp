@@ -30,6 +30,14 @@ ZAM_STATUS PalMpiMpiPassThrough(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl)
     return QevLib2MpiPassThrough(PtrIoctl);
 }
 
+ZAM_STATUS PalMpiPrepareMpiRequest(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl, QEVLIB2_HANDLE AdapterHandle,
+                                   PVOID PtrRequest, U32 RequestLength, PVOID PtrReply, U32 ReplyLength,
+                                   U32 MaxIoTimeout, U32 SglOffset)
+{
+    return QevLib2PrepareMpiRequest(PtrIoctl, AdapterHandle, PtrRequest, RequestLength, PtrReply, ReplyLength,
+                                    MaxIoTimeout, SglOffset);
+}
+
 ZAM_STATUS PalMpiConfigGetPage(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 PageAddress, U8 PageType,
                                U8 PageNumber, U8 ExtPageType, QEVLIB2_CONFIG_ACTION ConfigAction,
                                PU8 PtrPageBuffer, PU32 PtrPageBufferLength)

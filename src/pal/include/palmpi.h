@@ -19,6 +19,11 @@ ZAM_STATUS PalMpiGetLastError(PTR_QEVLIB2_IOC_STATUS PtrIocStatus);
 
 ZAM_STATUS PalMpiMpiPassThrough(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl);
 
+/* The library's builder of a passthrough record (QevLib2PrepareMpiRequest). */
+ZAM_STATUS PalMpiPrepareMpiRequest(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl, QEVLIB2_HANDLE AdapterHandle,
+                                   PVOID PtrRequest, U32 RequestLength, PVOID PtrReply, U32 ReplyLength,
+                                   U32 MaxIoTimeout, U32 SglOffset);
+
 /* Page type, number and extended type are 8-bit values widened without
  * sign. */
 ZAM_STATUS PalMpiConfigGetPage(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 PageAddress, U8 PageType,
