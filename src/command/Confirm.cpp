@@ -17,7 +17,7 @@ static BOOLEAN AskFor(const CHAR *question, BOOLEAN wantYes)
 
     PalPrintToConsole("%s", question);
     PalGetInputString(answer, sizeof(answer));
-    PalDebugPrint(4, "answer read: \"%s\"\n", answer);
+    PalDebugPrint(PAL_DEBUG_LEVEL_TRACE, "answer read: \"%s\"\n", answer);
     if (PalStricmp(answer, wantYes ? "YES" : "NO"))
     {
         return TRUE;

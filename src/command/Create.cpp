@@ -61,7 +61,7 @@ void PopulateIRStaticData(CONTROLLER_INFO *PtrControllerInfo)
     MPI2_CONFIG_PAGE_IOC_6 *page = (MPI2_CONFIG_PAGE_IOC_6 *)PalZeroAlloc(length);
     if (page == 0)
     {
-        PalDebugPrint(2, "%s: out of memory for IOC page 6\n", PROGRAM_NAME_ERR);
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: out of memory for IOC page 6\n", PROGRAM_NAME_ERR);
         SetDefaultValues();
         return;
     }
@@ -73,9 +73,10 @@ void PopulateIRStaticData(CONTROLLER_INFO *PtrControllerInfo)
     {
         /* The limits the firmware would give are not known; the defaults
          * stand in and the library checks the disks again. */
-        PalDebugPrint(2, "%s: IOC page 6 read failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: IOC page 6 read failed, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR,
                       (U32)status);
-        DebugPrintLastIocStatus(2);
+        DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_RESOURCE);
         SetDefaultValues();
     }
     else
@@ -162,7 +163,7 @@ static U32 ResolveDisks(CONTROLLER_INFO *PtrControllerInfo, CHAR **Argv, U32 dis
             (PTR_QEVLIB2_DEVICE_INFO)PalZeroAlloc((U32)sizeof(QEVLIB2_DEVICE_INFO));
         if (device == 0)
         {
-            PalDebugPrint(3, MSG_ERR_CREATE_0011, PROGRAM_NAME_ERR);
+            PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, MSG_ERR_CREATE_0011, PROGRAM_NAME_ERR);
             return FAILURE;
         }
         /* Owned by the array from here on, released by the caller. */
@@ -265,7 +266,8 @@ static U32 CreateVolume(CONTROLLER_INFO *PtrControllerInfo, CHAR **Argv, const C
         return SUCCESS;
     }
 
-    PalDebugPrint(3, "%s: volume creation failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (U32)status);
+    PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: volume creation failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                  (U32)status);
     QEVLIB2_IOC_STATUS iocStatus;
     PalMemSet(&iocStatus, 0, (U32)sizeof(iocStatus));
     PalMpiGetLastError(&iocStatus);
@@ -386,8 +388,9 @@ U32 CmndCreate(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Co
     BOOLEAN countFailed = (status != ZAM_STATUS_SUCCESS) ? TRUE : FALSE;
     if (countFailed)
     {
-        PalDebugPrint(2, "%s: device count failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (U32)status);
-        DebugPrintLastIocStatus(2);
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: device count failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                      (U32)status);
+        DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_RESOURCE);
     }
     if (deviceCount == 0)
     {
@@ -419,7 +422,7 @@ U32 CmndCreate(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Co
     U32 result = FAILURE;
     if (devices == 0 || request == 0)
     {
-        PalDebugPrint(3, MSG_ERR_CREATE_0011, PROGRAM_NAME_ERR);
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, MSG_ERR_CREATE_0011, PROGRAM_NAME_ERR);
     }
     else
     {

@@ -101,7 +101,7 @@ U32 LocateDrive(CONTROLLER_INFO *PtrControllerInfo, U32 Encl, U32 Bay, U32 Actio
     }
 
     U32 slotStatus = reply.SlotStatus;
-    PalDebugPrint(1, "SlotStatus from SEP read = 0x%X.\n", slotStatus);
+    PalDebugPrint(PAL_DEBUG_LEVEL_PROGRESS, "SlotStatus from SEP read = 0x%X.\n", slotStatus);
 
     /* An enclosure processor reports the identify request while the
      * indicator is on; OFF must clear it, or writing back what was read

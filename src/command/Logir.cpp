@@ -75,14 +75,14 @@ static U32 ReadLogPage(CONTROLLER_INFO *PtrControllerInfo, PU8 *PtrPtrPage, U32 
                                             &pageLength);
     if (status != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(2, "%s: Log config page 0 Header read failed!\n ", PROGRAM_NAME_ERR);
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: Log config page 0 Header read failed!\n ", PROGRAM_NAME_ERR);
         return FAILURE;
     }
 
     PU8 page = (PU8)PalZeroAlloc(pageLength);
     if (page == 0)
     {
-        PalDebugPrint(2, "%s: failure allocating Log page 0\n ", PROGRAM_NAME_ERR);
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: failure allocating Log page 0\n ", PROGRAM_NAME_ERR);
         return FAILURE;
     }
 
@@ -97,7 +97,7 @@ static U32 ReadLogPage(CONTROLLER_INFO *PtrControllerInfo, PU8 *PtrPtrPage, U32 
     }
     if (status != ZAM_STATUS_SUCCESS || readLength < LOG_PAGE_FIXED_LENGTH)
     {
-        PalDebugPrint(2, "%s: Log config page 0 read failed!\n ", PROGRAM_NAME_ERR);
+        PalDebugPrint(PAL_DEBUG_LEVEL_RESOURCE, "%s: Log config page 0 read failed!\n ", PROGRAM_NAME_ERR);
         PalMemFree(page);
         return FAILURE;
     }
@@ -132,7 +132,7 @@ static void DumpLogEntry(PAL_FILE *PtrFile, const U8 *Entry)
         PalPrintToBuffer(line, "0x%02X:%02X %02X %02X %02X\n", 4 * word, bytes[3], bytes[2], bytes[1],
                          bytes[0]);
         PalPrintToFile(PtrFile, "%s", line);
-        PalDebugPrint(1, "%s", line);
+        PalDebugPrint(PAL_DEBUG_LEVEL_PROGRESS, "%s", line);
     }
     PalPrintToFile(PtrFile, "%s", "\n");
 }
@@ -191,7 +191,8 @@ U32 EraseIRLog(CONTROLLER_INFO *PtrControllerInfo)
     PalMemFree(page);
     if (status != ZAM_STATUS_SUCCESS)
     {
-        PalDebugPrint(3, "%s: Log config page 0 write failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: Log config page 0 write failed, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR,
                       (U32)status);
         return FAILURE;
     }

@@ -90,7 +90,8 @@ U32 SendSetStateAction(const QEVLIB2_RAID_PHYSDISK_INFO *PtrMemberInfo, U8 Actio
         return SUCCESS;
     }
 
-    PalDebugPrint(4, "%s: RAID action %#04x failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR, (U32)Action,
+    PalDebugPrint(PAL_DEBUG_LEVEL_TRACE, "%s: RAID action %#04x failed, QEVLIB Status = %#010x\n", PROGRAM_NAME_ERR,
+                  (U32)Action,
                   (U32)status);
     QEVLIB2_IOC_STATUS iocStatus;
     PalMemSet(&iocStatus, 0, sizeof(iocStatus));
