@@ -162,16 +162,21 @@ def run(tree, work, state, command, traced):
             "trace": trace_text, "state": state_text, "files": written}
 
 
+def new_state(tree, state, source):
+    """A fresh state of the preset or topology; the run of qevsim new."""
+    for leftover in (state, state + ".lock"):
+        if os.path.exists(leftover):
+            os.remove(leftover)
+    make = [os.path.join(tree, "qevsim"), "new"]
+    make += [source[1]] if source[0] == "preset" else ["--from", source[1]]
+    return subprocess.run(make + ["--state", state], capture_output=True)
+
+
 def sequence(old, work, source):
     """The commands for one preset or topology, with the arguments chosen
     from what the old tree's DISPLAY shows of each controller."""
     state = os.path.join(work, "choose.json")
-    for leftover in (state, state + ".lock"):
-        if os.path.exists(leftover):
-            os.remove(leftover)
-    make = [os.path.join(old, "qevsim"), "new"]
-    make += [source[1]] if source[0] == "preset" else ["--from", source[1]]
-    if subprocess.run(make + ["--state", state], capture_output=True).returncode != 0:
+    if new_state(old, state, source).returncode != 0:
         return [["LIST"]]
     listing = run(old, work, state, ["LIST"], False)["stdout"].decode("latin-1")
     indexes = re.findall(r"^\s+(\d+)\s+QEV", listing, re.M) or ["0"]
@@ -187,12 +192,7 @@ def case(tree, work, source, traced, commands):
     """source: ("preset", name) or ("topology", path). The runs, in order,
     with the trace written or not."""
     state = os.path.join(work, "state.json")
-    for leftover in (state, state + ".lock"):
-        if os.path.exists(leftover):
-            os.remove(leftover)
-    make = [os.path.join(tree, "qevsim"), "new"]
-    make += [source[1]] if source[0] == "preset" else ["--from", source[1]]
-    made = subprocess.run(make + ["--state", state], capture_output=True)
+    made = new_state(tree, state, source)
     runs = [("new", {"status": made.returncode, "stderr": made.stderr,
                      "state": open(state, "rb").read() if made.returncode == 0 else b""})]
     if made.returncode == 0:
