@@ -32,9 +32,6 @@ namespace report {
 
 namespace {
 
-// Enclosure handles are never 0: a member the firmware no longer finds
-// has enclosure 0 and slot 0 in its record, which names no slot at all.
-constexpr uint16_t kNoEnclosure = 0;
 
 std::string Hex(unsigned long long value, int digits)
 {
@@ -243,7 +240,7 @@ void AddDriverFacts(Json &d, const QEVLIB2_DRIVER_DEVICE_INFO &info)
     const unsigned type = DevicePeripheralType(&info);
     d["type"] = DeviceTypeName(type);
     d["peripheral_type"] = type;
-    const bool located = info.EnclosureNum != kNoEnclosure;
+    const bool located = DeviceHasLocation(&info) != FALSE;
     d["enclosure"] = located ? Json(info.EnclosureNum) : Json();
     d["slot"] = located ? Json(info.SlotNum) : Json();
     d["sas_address"] = info.SASAddress != 0 ? Json(Hex(info.SASAddress, 16)) : Json();
@@ -301,15 +298,15 @@ void AddUnitFacts(Reader &r, Json &d, QEVLIB2_HANDLE handle, const QEVLIB2_DRIVE
     d["pi"] = r.Pi(handle);
 }
 
-// A bare device's state, as DISPLAY names it.
+// A bare device's state, as DISPLAY gives it.
 const char *DeviceStateName(const QEVLIB2_DRIVER_DEVICE_INFO &info)
 {
-    const unsigned type = DevicePeripheralType(&info);
-    if (!IsDiskType(type))
+    switch (BareDeviceState(&info))
     {
-        return "standby";
+    case BareDeviceStandby: return "standby";
+    case BareDeviceReady:   return "ready";
+    default:                return "available";
     }
-    return (info.BytesPerBlock == 512 || info.BytesPerBlock == 4096) ? "ready" : "available";
 }
 
 Json DeviceEntry(Reader &r, const QEVLIB2_DEVICE_INFO &device)
@@ -347,26 +344,17 @@ Json PhysDiskEntry(Reader &r, const QEVLIB2_RAID_PHYSDISK_INFO &disk, const char
     return d;
 }
 
+// STATUS's operation, by its order.
 const char *OperationName(const QEVLIB2_RAID_VOLUME_STATUS &status)
 {
-    // STATUS's order: the first of these that is set is the one shown.
-    if (status.ResyncInProgress)
+    switch (CurrentVolumeOperation(&status))
     {
-        return "resync";
+    case VolumeOperationResync:            return "resync";
+    case VolumeOperationConsistencyCheck:  return "consistency_check";
+    case VolumeOperationCapacityExpansion: return "capacity_expansion";
+    case VolumeOperationBackgroundInit:    return "background_init";
+    default:                               return "none";
     }
-    if (status.ConsistencyCheckInProgress)
-    {
-        return "consistency_check";
-    }
-    if (status.OnlineCapacityExpansionInProgress)
-    {
-        return "capacity_expansion";
-    }
-    if (status.BackgroundInitInProgress)
-    {
-        return "background_init";
-    }
-    return "none";
 }
 
 Json Operation(Reader &r, const QEVLIB2_RAID_VOLUME_INFO &volume)

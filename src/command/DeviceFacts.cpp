@@ -21,6 +21,42 @@ BOOLEAN IsDiskPeripheralType(U8 PeripheralType)
     return (PeripheralType == QevLib2DeviceTypeDisk || PeripheralType == Qevlib2DeviceTypeSMRDisk) ? TRUE : FALSE;
 }
 
+BOOLEAN DeviceHasLocation(const QEVLIB2_DRIVER_DEVICE_INFO *PtrDriverInfo)
+{
+    return (PtrDriverInfo->EnclosureNum != 0) ? TRUE : FALSE;
+}
+
+BARE_DEVICE_STATE BareDeviceState(const QEVLIB2_DRIVER_DEVICE_INFO *PtrDriverInfo)
+{
+    if (!IsDiskPeripheralType(DevicePeripheralType(PtrDriverInfo)))
+    {
+        return BareDeviceStandby;
+    }
+    return (PtrDriverInfo->BytesPerBlock == 512 || PtrDriverInfo->BytesPerBlock == 4096) ? BareDeviceReady
+                                                                                          : BareDeviceAvailable;
+}
+
+VOLUME_OPERATION CurrentVolumeOperation(const QEVLIB2_RAID_VOLUME_STATUS *PtrStatus)
+{
+    if (PtrStatus->ResyncInProgress)
+    {
+        return VolumeOperationResync;
+    }
+    if (PtrStatus->ConsistencyCheckInProgress)
+    {
+        return VolumeOperationConsistencyCheck;
+    }
+    if (PtrStatus->OnlineCapacityExpansionInProgress)
+    {
+        return VolumeOperationCapacityExpansion;
+    }
+    if (PtrStatus->BackgroundInitInProgress)
+    {
+        return VolumeOperationBackgroundInit;
+    }
+    return VolumeOperationNone;
+}
+
 ZAM_STATUS ReadSasDeviceInfo(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U16 DevHandle, U32 *PtrDeviceInfo)
 {
     MPI2_CONFIG_PAGE_SAS_DEV_0 page;

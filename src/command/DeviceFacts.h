@@ -37,6 +37,36 @@ U8 DevicePeripheralType(const QEVLIB2_DRIVER_DEVICE_INFO *PtrDriverInfo);
  * (Qevlib2DeviceTypeSMRDisk). */
 BOOLEAN IsDiskPeripheralType(U8 PeripheralType);
 
+/* Whether a device record names a slot: no enclosure has handle 0, so the
+ * host's device of a volume and a member the firmware no longer finds
+ * (enclosure 0, slot 0) are at none. */
+BOOLEAN DeviceHasLocation(const QEVLIB2_DRIVER_DEVICE_INFO *PtrDriverInfo);
+
+/* The state DISPLAY gives a device that is neither a member nor a hot
+ * spare: a device other than a disk stands by; a disk of 512 or 4096
+ * bytes a block is ready, any other disk available. */
+typedef enum _BARE_DEVICE_STATE
+{
+    BareDeviceStandby   = 0,
+    BareDeviceReady     = 1,
+    BareDeviceAvailable = 2
+} BARE_DEVICE_STATE;
+
+BARE_DEVICE_STATE BareDeviceState(const QEVLIB2_DRIVER_DEVICE_INFO *PtrDriverInfo);
+
+/* The background operation STATUS shows for a volume: several flags may be
+ * set at once, and the first of this order is the one shown. */
+typedef enum _VOLUME_OPERATION
+{
+    VolumeOperationNone              = 0,
+    VolumeOperationResync            = 1,
+    VolumeOperationConsistencyCheck  = 2,
+    VolumeOperationCapacityExpansion = 3,
+    VolumeOperationBackgroundInit    = 4
+} VOLUME_OPERATION;
+
+VOLUME_OPERATION CurrentVolumeOperation(const QEVLIB2_RAID_VOLUME_STATUS *PtrStatus);
+
 /* DeviceInfo of a device's SAS device page 0, 0 when the page cannot be
  * read; the library's status. */
 ZAM_STATUS ReadSasDeviceInfo(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U16 DevHandle, U32 *PtrDeviceInfo);

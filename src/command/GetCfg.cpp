@@ -473,15 +473,12 @@ static const CHAR *EntryStateText(const DEVICE_LIST *entry)
 
     if (entry->deviceInfoType == DEVICE_INFO_TYPE_REGDISK)
     {
-        if (!IsDiskPeripheralType(DevicePeripheralType(driverInfo)))
+        switch (BareDeviceState(driverInfo))
         {
-            return "Standby (SBY)\n";
+        case BareDeviceStandby: return "Standby (SBY)\n";
+        case BareDeviceReady:   return "Ready (RDY)\n";
+        default:                return "Available (AVL)\n";
         }
-        if (driverInfo->BytesPerBlock == 512 || driverInfo->BytesPerBlock == 4096)
-        {
-            return "Ready (RDY)\n";
-        }
-        return "Available (AVL)\n";
     }
     if (entry->deviceInfoType == DEVICE_INFO_TYPE_HOTSPARE)
     {

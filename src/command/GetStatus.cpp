@@ -5,6 +5,7 @@
  */
 #include "GetStatus.h"
 
+#include "DeviceFacts.h"
 #include "QevLib2.h"
 #include "Report.h"
 #include "VolumeWalk.h"
@@ -16,30 +17,19 @@
 
 static const CHAR *CurrentOperationText(const QEVLIB2_RAID_VOLUME_STATUS *status)
 {
-    /* Several flags may be set at once; the first of this order wins. */
-    if (status->ResyncInProgress)
+    switch (CurrentVolumeOperation(status))
     {
-        return "Synchronize\n";
+    case VolumeOperationResync:            return "Synchronize\n";
+    case VolumeOperationConsistencyCheck:  return "Consistency Check\n";
+    case VolumeOperationCapacityExpansion: return "Online Capacity Expansion\n";
+    case VolumeOperationBackgroundInit:    return "Background Init\n";
+    default:                               return "None\n";
     }
-    if (status->ConsistencyCheckInProgress)
-    {
-        return "Consistency Check\n";
-    }
-    if (status->OnlineCapacityExpansionInProgress)
-    {
-        return "Online Capacity Expansion\n";
-    }
-    if (status->BackgroundInitInProgress)
-    {
-        return "Background Init\n";
-    }
-    return "None\n";
 }
 
 static BOOLEAN OperationInProgress(const QEVLIB2_RAID_VOLUME_STATUS *status)
 {
-    return (status->ResyncInProgress || status->ConsistencyCheckInProgress ||
-            status->OnlineCapacityExpansionInProgress || status->BackgroundInitInProgress) ? TRUE : FALSE;
+    return (CurrentVolumeOperation(status) != VolumeOperationNone) ? TRUE : FALSE;
 }
 
 static const CHAR *VolumeStateText(U32 state)

@@ -237,12 +237,11 @@ static U32 ParseForLookup(CONTROLLER_INFO *PtrControllerInfo, const CHAR *arg, U
     return GetEnclBayNum(PtrControllerInfo, arg, TRUE, encl, bay);
 }
 
-/* No enclosure has handle 0: the operating system's device of a volume
- * and a missing or failed member carry EnclosureNum 0 and are at no slot,
- * so no designation, "0:0" included, names them. */
-static BOOLEAN AtEnclosureBay(U16 enclosureNum, U16 slotNum, U32 encl, U32 bay)
+/* A device at no slot (DeviceHasLocation) is named by no designation,
+ * "0:0" included. */
+static BOOLEAN AtEnclosureBay(const QEVLIB2_DRIVER_DEVICE_INFO *info, U32 encl, U32 bay)
 {
-    return enclosureNum != 0 && enclosureNum == (U16)encl && slotNum == (U16)bay;
+    return DeviceHasLocation(info) && info->EnclosureNum == (U16)encl && info->SlotNum == (U16)bay;
 }
 
 U32 GetDeviceInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *arg,
@@ -266,7 +265,7 @@ U32 GetDeviceInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *a
             continue;
         }
         const QEVLIB2_DRIVER_DEVICE_INFO *info = &device->DriverDeviceInfo;
-        if (AtEnclosureBay(info->EnclosureNum, info->SlotNum, encl, bay) &&
+        if (AtEnclosureBay(info, encl, bay) &&
             IsDiskPeripheralType(DevicePeripheralType(info)))
         {
             PalMemCpy(ptrDeviceInfo, device,
@@ -288,7 +287,7 @@ static U32 FindPhysDisk(PTR_QEVLIB2_RAID_PHYSDISK_INFO *list, U32 count, U32 enc
             continue;
         }
         const QEVLIB2_DRIVER_DEVICE_INFO *info = &disk->DriverDeviceInfo;
-        if (AtEnclosureBay(info->EnclosureNum, info->SlotNum, encl, bay))
+        if (AtEnclosureBay(info, encl, bay))
         {
             PalMemCpy(ptrPhysDiskInfo, disk,
                       physDiskInfoSize < PHYSDISK_INFO_SIZE ? physDiskInfoSize : PHYSDISK_INFO_SIZE);
