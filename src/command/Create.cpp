@@ -277,34 +277,33 @@ static U32 CreateVolume(CONTROLLER_INFO *PtrControllerInfo, CHAR **Argv, const C
     return FAILURE;
 }
 
-U32 CmndCreate(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 CommandFlags)
+/* The argument vector without every parameter (from the third word on)
+ * that is "noprompt" in any case, into Words; the positions past the words
+ * kept, up to Argc, hold empty texts, so the type and size positions can
+ * always be read. Returns the count of the words kept. */
+static U32 WordsWithoutNoprompt(U32 Argc, CHAR **Argv, CHAR **Words)
 {
-    RAID_VOL_INFO *volumeInfo = &PtrControllerInfo->RaidVolumeInfo;
-
-    if (Argc <= FIRST_DISK_ARGUMENT)
+    static CHAR empty[] = "";
+    U32 kept = 0;
+    for (U32 i = 0; i < Argc; i++)
     {
-        PalPrintToConsole(MSG_ERR_CREATE_0001, PROGRAM_NAME_ERR);
-        PrintUsageCreate();
-        return FAILURE;
-    }
-
-    /* Arguments are dropped from the end by lowering the count; Argv keeps
-     * them, so Argv[3] and Argv[4] stay readable whatever is dropped. */
-    U32 argc = Argc;
-    BOOLEAN prompt = (CommandFlags & CMD_FLAG_PROMPTREQUIRED) ? FALSE : TRUE;
-    if (!prompt)
-    {
-        /* The last argument is taken to be "noprompt", whatever it says. */
-        argc--;
-    }
-    else
-    {
-        PalPrintToConsole("%s", createWarning0Msg);
-        if (!ConfirmDataLoss())
+        if (i < 3 || !PalStricmp(Argv[i], "noprompt"))
         {
-            return FAILURE;
+            Words[kept++] = Argv[i];
         }
     }
+    for (U32 i = kept; i < Argc; i++)
+    {
+        Words[i] = empty;
+    }
+    return kept;
+}
+
+/* CREATE from its words, noprompt left out: type, size, disks, then an
+ * optional name and EnablePI, taken from the end. */
+static U32 CreateFromWords(CONTROLLER_INFO *PtrControllerInfo, U32 argc, CHAR **Argv, BOOLEAN prompt)
+{
+    RAID_VOL_INFO *volumeInfo = &PtrControllerInfo->RaidVolumeInfo;
 
     BOOLEAN enablePI = FALSE;
     if (PalStricmp(Argv[argc - 1], "EnablePI"))
@@ -441,3 +440,36 @@ U32 CmndCreate(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 Co
     PalMemFree(request);
     return result;
 }
+
+U32 CmndCreate(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 CommandFlags)
+{
+    if (Argc <= FIRST_DISK_ARGUMENT)
+    {
+        PalPrintToConsole(MSG_ERR_CREATE_0001, PROGRAM_NAME_ERR);
+        PrintUsageCreate();
+        return FAILURE;
+    }
+
+    BOOLEAN prompt = (CommandFlags & CMD_FLAG_PROMPTREQUIRED) ? FALSE : TRUE;
+    if (prompt)
+    {
+        PalPrintToConsole("%s", createWarning0Msg);
+        if (!ConfirmDataLoss())
+        {
+            return FAILURE;
+        }
+    }
+
+    /* The parameters without the word noprompt, wherever it stands. */
+    CHAR **words = (CHAR **)PalZeroAlloc((Argc + 1) * (U32)sizeof(CHAR *));
+    if (words == 0)
+    {
+        PalPrintToConsole(MSG_ERR_KELDRU_NO_RESOURCES, PROGRAM_NAME_ERR);
+        return FAILURE;
+    }
+    U32 count = WordsWithoutNoprompt(Argc, Argv, words);
+    U32 result = CreateFromWords(PtrControllerInfo, count, words, prompt);
+    PalMemFree(words);
+    return result;
+}
+

@@ -81,22 +81,67 @@ TEST(CreateDialogue, SizeOtherThanMaxAsksOnceMore)
     }
 }
 
-// noprompt anywhere among the parameters skips every question, and the
-// last argument is dropped whatever it says: here the name "Data", so the
-// volume type check is what speaks.
-TEST(CreateDialogue, NopromptAnywhereDropsTheLastArgument)
+// noprompt anywhere among the parameters skips every question and is the
+// word left out, wherever it stands: the other words keep their meaning.
+TEST(CreateDialogue, NopromptIsLeftOutWhereverItStands)
 {
     SimController sim = SimController::FromJson(kCreateTopology);
     SimRunResult r = sim.Keldru(Args({ "raid5", "noprompt", "max", "1:0", "1:1", "Data" }));
     EXPECT_EQ(r.run.out, Banner() + "KELDRU: Invalid RAID volume type specified  \"raid5\"!\n" + kUsage +
                              Failed("CREATE"));
 
-    // Dropping "1:1" leaves the word noprompt itself as a disk.
-    r = sim.Keldru(Args({ "raid1", "max", "noprompt", "1:0", "1:1" }));
-    EXPECT_EQ(r.run.out, Banner() + "KELDRU: Only Enclosure:Bay option type supported\n" +
-                             "KELDRU: Drive specified by noprompt is not available to create a RAID volume.\n" +
-                             Failed("CREATE"));
-    EXPECT_EQ(r.run.status, 1);
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> words;   // after "0 create"
+        std::string volume;               // DISPLAY's lines of the volume made
+    } cases[] = {
+        // Before, the last word was dropped in its place: a RAID0 of 1:2 and
+        // 1:3 named "noprompt", without 1:5.
+        { "in the middle", { "raid0", "max", "1:2", "1:3", "NoPrompt", "1:5" },
+          "  RAID level                              : RAID0\n"
+          "  Size (in MB)                            : 2858161\n"
+          "  Physical hard disks                     :\n"
+          "  PHY[0] Enclosure#/Slot#                 : 1:2\n"
+          "  PHY[1] Enclosure#/Slot#                 : 1:3\n"
+          "  PHY[2] Enclosure#/Slot#                 : 1:5\n" },
+        { "before the disks", { "raid1", "max", "noprompt", "1:0", "1:1", "Data" },
+          "  Volume Name                             : Data\n"
+          "  RAID level                              : RAID1\n"
+          "  Size (in MB)                            : 952720\n"
+          "  Physical hard disks                     :\n"
+          "  PHY[0] Enclosure#/Slot#                 : 1:0\n"
+          "  PHY[1] Enclosure#/Slot#                 : 1:1\n" },
+        { "last", { "raid1", "max", "1:0", "1:1", "noprompt" },
+          "  RAID level                              : RAID1\n"
+          "  Size (in MB)                            : 952720\n"
+          "  Physical hard disks                     :\n"
+          "  PHY[0] Enclosure#/Slot#                 : 1:0\n"
+          "  PHY[1] Enclosure#/Slot#                 : 1:1\n" },
+    };
+    for (const auto &c : cases)
+    {
+        SimController made = SimController::FromJson(kCreateTopology);
+        std::vector<std::string> args = { "0", "create" };
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        r = made.Keldru(args);
+        EXPECT_EQ(r.run.out, Banner() + kPleaseWait + "KELDRU: Volume created successfully.\n" + Completed("CREATE"))
+            << c.name;
+        EXPECT_EQ(r.run.status, 0) << c.name;
+
+        SimRunResult display = made.Keldru({ "0", "display" });
+        std::string volume;
+        for (const std::string &line : TraceLines(display.run.out))
+        {
+            if (line.find("Volume Name") != std::string::npos || line.find("RAID level") != std::string::npos ||
+                line.find("Size (in MB)  ") != std::string::npos || line.find("PHY[") != std::string::npos ||
+                line.find("Physical hard disks") != std::string::npos)
+            {
+                volume += line + "\n";
+            }
+        }
+        EXPECT_EQ(volume, c.volume) << c.name;
+    }
 }
 
 struct CheckCase
