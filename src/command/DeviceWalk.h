@@ -3,7 +3,7 @@
  *
  *     caller                 count   read fails    devices yielded                   cap (yielded)
  *     DISPLAY                fails   passes over   host devices                      512 (MAX_SAS_TARGETS)
- *     Enclosure:Bay devices  fails   fails         all                               512 (MAX_SAS_TARGETS)
+ *     Enclosure:Bay devices  fails   fails         all                               -
  *     keldru-report          fails   passes over   not volumes                       -
  *
  * The caller owns the record; the walk zeroes it before reading into it.

@@ -140,7 +140,7 @@ static const CHAR *VolumeStateText(U32 state)
 /* The volume section: every volume, a volume or member that cannot be
  * read passed over, the section then failing. */
 static const MEMBER_WALK_POLICY VolumeSectionMembers = {
-    MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver, WALK_NO_CAP };
+    MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver };
 static const VOLUME_WALK_POLICY VolumeSectionWalk = {
     WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver, VolumeWalkAllVolumes, TRUE, &VolumeSectionMembers };
 
@@ -333,7 +333,7 @@ static BOOLEAN AddEntry(PHYS_DEVICE_LIST *list, U8 type, void *record)
 static const DEVICE_WALK_POLICY DeviceSectionDevices = {
     WalkReadFailsWalk, WalkReadPassesOver, DeviceWalkHostDevices, PHYS_DEVICE_LIST_DEVICE_LIMIT };
 static const MEMBER_WALK_POLICY DeviceSectionMembers = {
-    MembersCountedByLibrary, WalkReadFailsWalk, WalkReadFailsWalk, WALK_NO_CAP };
+    MembersCountedByLibrary, WalkReadFailsWalk, WalkReadFailsWalk };
 static const VOLUME_WALK_POLICY DeviceSectionVolumes = {
     WalkReadPassesOver, WalkReadFailsWalk, WalkReadFailsWalk, VolumeWalkEnabledVolumes, FALSE,
     &DeviceSectionMembers };

@@ -12,10 +12,10 @@
 #include "palmpi.h"
 #include "palutil.h"
 
-PTR_QEVLIB2_DEVICE_INFO        gDeviceInfoList[MAX_SAS_TARGETS];
-U32                            gDeviceCount;
-PTR_QEVLIB2_RAID_PHYSDISK_INFO gPhysDiskInfoList[MAX_SAS_TARGETS];
-U32                            gPhysDiskCount;
+PTR_QEVLIB2_DEVICE_INFO        *gDeviceInfoList;
+U32                             gDeviceCount;
+PTR_QEVLIB2_RAID_PHYSDISK_INFO *gPhysDiskInfoList;
+U32                             gPhysDiskCount;
 PTR_QEVLIB2_RAID_PHYSDISK_INFO gHotSpareInfoList[MAX_GLOBAL_HOTSPARES];
 U32                            gHotSpareCount;
 
@@ -87,13 +87,47 @@ U32 GetEnclBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *CmdArg, BOOLEA
     return SUCCESS;
 }
 
+static U32 gDeviceCapacity;
+static U32 gPhysDiskCapacity;
+
+/* The array of a growing list with room for one entry more: the array
+ * itself while it has room, else a new one of twice the capacity
+ * (MAX_SAS_TARGETS at first) that holds the entries, the old one
+ * released. Null, the old array kept, when memory is short. */
+static void *ListWithRoom(void *list, U32 count, U32 *capacity)
+{
+    if (count < *capacity)
+    {
+        return list;
+    }
+    U32 grown = (*capacity == 0) ? MAX_SAS_TARGETS : *capacity * 2;
+    if (grown <= *capacity || grown > 0xFFFFFFFFu / (U32)sizeof(void *))
+    {
+        return 0;
+    }
+    void *room = PalZeroAlloc(grown * (U32)sizeof(void *));
+    if (room == 0)
+    {
+        return 0;
+    }
+    if (count != 0)
+    {
+        PalMemCpy(room, list, count * (U32)sizeof(void *));
+    }
+    PalMemFree(list);
+    *capacity = grown;
+    return room;
+}
+
 void FreeDeviceInfoList(void)
 {
-    for (U32 i = 0; i < MAX_SAS_TARGETS; i++)
+    for (U32 i = 0; i < gDeviceCount; i++)
     {
         PalMemFree(gDeviceInfoList[i]);
-        gDeviceInfoList[i] = 0;
     }
+    PalMemFree(gDeviceInfoList);
+    gDeviceInfoList = 0;
+    gDeviceCapacity = 0;
     gDeviceCount = 0;
 }
 
@@ -109,11 +143,13 @@ void FreeHotSpareInfoList(void)
 
 void FreePhysDiskInfoList(void)
 {
-    for (U32 i = 0; i < MAX_SAS_TARGETS; i++)
+    for (U32 i = 0; i < gPhysDiskCount; i++)
     {
         PalMemFree(gPhysDiskInfoList[i]);
-        gPhysDiskInfoList[i] = 0;
     }
+    PalMemFree(gPhysDiskInfoList);
+    gPhysDiskInfoList = 0;
+    gPhysDiskCapacity = 0;
     gPhysDiskCount = 0;
 }
 
@@ -126,14 +162,14 @@ void FreeGlobalDeviceLists(void)
 
 /* The three lists' walks: every device, and the hot spares, any failed
  * read failing the build; the members of every enabled volume, a failed
- * read ending the list where it stands. Each holds no more than its
- * capacity. */
+ * read ending the list where it stands. The device and member lists take
+ * every entry; the hot-spare list holds no more than its capacity. */
 static const DEVICE_WALK_POLICY DeviceListWalk = {
-    WalkReadFailsWalk, WalkReadFailsWalk, DeviceWalkAllDevices, MAX_SAS_TARGETS };
+    WalkReadFailsWalk, WalkReadFailsWalk, DeviceWalkAllDevices, WALK_NO_CAP };
 static const HOT_SPARE_WALK_POLICY HotSpareListWalk = {
     WalkReadFailsWalk, WalkReadFailsWalk, FALSE, MAX_GLOBAL_HOTSPARES };
 static const MEMBER_WALK_POLICY PhysDiskListMembers = {
-    MembersCountedByLibrary, WalkReadEndsWalk, WalkReadEndsWalk, MAX_SAS_TARGETS };
+    MembersCountedByLibrary, WalkReadEndsWalk, WalkReadEndsWalk };
 static const VOLUME_WALK_POLICY PhysDiskListWalk = {
     WalkReadFailsWalk, WalkReadEndsWalk, WalkReadEndsWalk, VolumeWalkEnabledVolumes, FALSE, &PhysDiskListMembers };
 
@@ -154,11 +190,17 @@ U32 PopulateDeviceInfoList(CONTROLLER_INFO *PtrControllerInfo)
             return SUCCESS;
         }
         WALK_STATUS step = NextDevice(&walk, record);
-        if (step != WalkEntry)
+        PTR_QEVLIB2_DEVICE_INFO *room =
+            (step == WalkEntry) ? (PTR_QEVLIB2_DEVICE_INFO *)ListWithRoom(gDeviceInfoList, gDeviceCount,
+                                                                          &gDeviceCapacity)
+                                : 0;
+        if (room == 0)
         {
+            /* A list that cannot grow ends as a failed allocation does. */
             PalMemFree(record);
             return (step == WalkFailed) ? FAILURE : SUCCESS;
         }
+        gDeviceInfoList = room;
         gDeviceInfoList[gDeviceCount++] = record;
     }
 }
@@ -219,6 +261,16 @@ U32 PopulatePhysDiskInfoList(CONTROLLER_INFO *PtrControllerInfo)
                 PalMemFree(record);
                 break;
             }
+            PTR_QEVLIB2_RAID_PHYSDISK_INFO *room =
+                (PTR_QEVLIB2_RAID_PHYSDISK_INFO *)ListWithRoom(gPhysDiskInfoList, gPhysDiskCount,
+                                                               &gPhysDiskCapacity);
+            if (room == 0)
+            {
+                PalMemFree(record);
+                PalMemFree(volume);
+                return SUCCESS;
+            }
+            gPhysDiskInfoList = room;
             gPhysDiskInfoList[gPhysDiskCount++] = record;
         }
     }

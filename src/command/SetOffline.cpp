@@ -112,7 +112,7 @@ typedef enum _MEMBER_SEARCH
 /* Every volume, enabled or not, and its members by the volume record; a
  * volume or member that cannot be read is passed over. */
 static const MEMBER_WALK_POLICY MemberSearchMembers = {
-    MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver, WALK_NO_CAP };
+    MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver };
 static const VOLUME_WALK_POLICY MemberSearchWalk = {
     WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver, VolumeWalkAllVolumes, FALSE, &MemberSearchMembers };
 

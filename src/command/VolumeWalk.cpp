@@ -127,17 +127,10 @@ WALK_STATUS NextMember(VOLUME_WALK *PtrWalk, PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrM
     WALK_STEPS *steps = &PtrWalk->Members;
     while (NextWalkStep(steps, WALK_NO_CAP))
     {
-        /* The cap counts the members of the whole walk; reaching it ends
-         * the walk. */
-        if (members->Cap != WALK_NO_CAP && PtrWalk->MembersYielded >= members->Cap)
-        {
-            return EndAll(PtrWalk, WalkEnd);
-        }
         ZAM_STATUS status = ReadVolumeMember(PtrWalk->VolumeHandle, steps->Index, PtrMember);
         if (status == ZAM_STATUS_SUCCESS)
         {
             steps->Yielded++;
-            PtrWalk->MembersYielded++;
             return WalkEntry;
         }
         WALK_STATUS answer =

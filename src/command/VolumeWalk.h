@@ -6,16 +6,16 @@
  * volume means, which volumes the walk yields, whether entries that could
  * not be read are yielded as WalkUnread, and how the members are walked.
  * A member read that ends the walk ends the whole walk, not only the
- * volume's members; a cap counts the members of the whole walk.
+ * volume's members.
  *
- *     caller                 count    no volume  other    volumes  unread | members by  count  read     cap
+ *     caller                 count    no volume  other    volumes  unread | members by  count  read
  *                                     at index   read              yields |             fails  fails
- *     DISPLAY, volumes       fails    passes     passes   all      yes    | page        -      passes   -
- *     DISPLAY, devices       passes   fails      fails    enabled  no     | library     fails  fails    -
+ *     DISPLAY, volumes       fails    passes     passes   all      yes    | page        -      passes
+ *     DISPLAY, devices       passes   fails      fails    enabled  no     | library     fails  fails
  *     STATUS                 fails    passes     passes   all      yes    | (none)
- *     Enclosure:Bay members  fails    ends       ends     enabled  no     | library     ends   ends     512
- *     SETOFFLINE             fails    passes     passes   all      no     | page        -      passes   -
- *     keldru-report          fails    passes     passes   all      yes    | page        -      passes   -
+ *     Enclosure:Bay members  fails    ends       ends     enabled  no     | library     ends   ends
+ *     SETOFFLINE             fails    passes     passes   all      no     | page        -      passes
+ *     keldru-report          fails    passes     passes   all      yes    | page        -      passes
  *
  * ("passes" passes over; a count that is passed over is a count of none.
  * "page" counts the members by the volume record's NumPhysDisks, "library"
@@ -50,7 +50,6 @@ typedef struct _MEMBER_WALK_POLICY
     MEMBER_COUNT_SOURCE CountedBy;
     WALK_READ_FAILURE OnCountFailure;
     WALK_READ_FAILURE OnReadFailure;
-    U32 Cap;                        /* members yielded in the whole walk; WALK_NO_CAP */
 } MEMBER_WALK_POLICY;
 
 typedef struct _VOLUME_WALK_POLICY
@@ -74,7 +73,6 @@ typedef struct _VOLUME_WALK
     QEVLIB2_HANDLE VolumeHandle;
     BOOLEAN VolumeAnswered;      /* the last answer was a volume whose members may be walked */
     BOOLEAN MembersCounted;
-    U32 MembersYielded;          /* in the whole walk */
 } VOLUME_WALK;
 
 /* Reads the volume count and sets the walk before the first volume.

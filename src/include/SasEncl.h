@@ -17,9 +17,12 @@
 #define MSG_ERR_SASENCL_0001 "%s: Only Enclosure:Bay option type supported\n"
 #define MSG_ERR_SASENCL_0002 "%s: Invalid Encl:Bay value specified for disk : \"%s\"!\n"
 
-extern PTR_QEVLIB2_DEVICE_INFO         gDeviceInfoList[MAX_SAS_TARGETS];
+/* The device and member lists grow to hold every entry the library
+ * reports, MAX_SAS_TARGETS entries at first; the hot-spare list holds the
+ * firmware's limit. */
+extern PTR_QEVLIB2_DEVICE_INFO        *gDeviceInfoList;
 extern U32                             gDeviceCount;
-extern PTR_QEVLIB2_RAID_PHYSDISK_INFO  gPhysDiskInfoList[MAX_SAS_TARGETS];
+extern PTR_QEVLIB2_RAID_PHYSDISK_INFO *gPhysDiskInfoList;
 extern U32                             gPhysDiskCount;
 extern PTR_QEVLIB2_RAID_PHYSDISK_INFO  gHotSpareInfoList[MAX_GLOBAL_HOTSPARES];
 extern U32                             gHotSpareCount;

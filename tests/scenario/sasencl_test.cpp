@@ -111,13 +111,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lookup, ::testing::Values(
                 { "device", "1:4" }, std::string("device 1:4 found=1 count=7") + kDefaultDisk4 },
     LookupCase{ "EnclosureProcessorAloneAtASlotIsNotFound", nullptr, kProcessorAtSlot11,
                 { "device", "1:11" }, "device 1:11 found=0 count=7\n" },
-    // 26 enclosure processors and 486 of the 600 exposed disks fill the
-    // device list: the disks after them are not found.
-    LookupCase{ "DeviceListHoldsAtMost512", "many-devices", nullptr,
+    // The device list holds every device the library reports, past the
+    // 512 DISPLAY lists: the 512th (21:5), the 513th (21:6) and the last
+    // disk (25:23) of 627 devices.
+    LookupCase{ "DeviceListHoldsEveryDevice", "many-devices", nullptr,
                 { "device", "21:5", "device", "21:6", "device", "25:23" },
-                "device 21:5 found=1 count=512 at=21:5 devhandle=0x020b sasaddress=0x5f1e700001500050 type=0\n"
-                "device 21:6 found=0 count=512\n"
-                "device 25:23 found=0 count=512\n" },
+                "device 21:5 found=1 count=627 at=21:5 devhandle=0x020b sasaddress=0x5f1e700001500050 type=0\n"
+                "device 21:6 found=1 count=627 at=21:6 devhandle=0x020c sasaddress=0x5f1e700001500060 type=0\n"
+                "device 25:23 found=1 count=627 at=25:23 devhandle=0x027d sasaddress=0x5f1e700001900170 type=0\n" },
     LookupCase{ "HotSpareListHoldsAtMost2", nullptr,
                 R"({ "adapters": [ { "disks": 4, "hotSpares": [ "1:0", "1:1", "1:2" ] } ] })",
                 { "hotspare", "1:1", "hotspare", "1:2" },
