@@ -408,8 +408,7 @@ Json BootRole(bool biosRead, const MPI2_CONFIG_PAGE_BIOS_2 &bios, ZAM_UINT64 wwi
 // the host's device of a volume. A read that fails is an error of the
 // document and is passed over; a count that cannot be read is an error
 // too (the hot spares' count is taken as none, as DISPLAY does).
-const MEMBER_WALK_POLICY kMembers = { MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver,
-                                      WALK_NO_CAP };
+const MEMBER_WALK_POLICY kMembers = { MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver };
 const VOLUME_WALK_POLICY kVolumes = { WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver,
                                       VolumeWalkAllVolumes, TRUE, &kMembers };
 const HOT_SPARE_WALK_POLICY kHotSpares = { WalkReadPassesOver, WalkReadPassesOver, TRUE, WALK_NO_CAP };
