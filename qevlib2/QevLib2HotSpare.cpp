@@ -182,7 +182,10 @@ ZAM_STATUS GetSpaceUsedPerPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     /* MaxLBA is the last block's address: the share is one block short. */
     ZAM_UINT64 SpaceUsed = (Config.MaxLBA * BlockSize) / Config.NumPhysDisks;
-    if (Config.VolumeType == QevLib2RaidVolumeTypeRaid1E || Config.VolumeType == QevLib2RaidVolumeTypeRaid1)
+    /* Every mirror keeps two copies of each block: a native RAID10 as much
+     * as RAID1 and RAID1E. */
+    if (Config.VolumeType == QevLib2RaidVolumeTypeRaid1E || Config.VolumeType == QevLib2RaidVolumeTypeRaid1 ||
+        Config.VolumeType == QevLib2RaidVolumeTypeRaid10)
     {
         SpaceUsed *= 2;
     }

@@ -66,6 +66,7 @@ enum Reason : uint8_t
     kNoHotSpares = 0x22,
     kVolumeNotOptimal = 0x23,
     kNothingToResume = 0x24,
+    kHotSpareTooSmall = 0x25,
 };
 
 constexpr uint16_t kFirstVolumeHandle = 0x0140;
@@ -811,6 +812,15 @@ private:
         if (HotSpareCount() >= a_.raid.maxGlobalHotSpares)
         {
             return Refuse(MPI2_IOCSTATUS_INSUFFICIENT_RESOURCES, kHotSpareLimit);
+        }
+        // A global hot spare must be able to take the place of a member of
+        // any mirror.
+        for (const Volume &v : a_.volumes)
+        {
+            if (IsMirrored(v.type) && UsableBytes(a_, *disk) < SpacePerMember(v))
+            {
+                return Refuse(MPI2_IOCSTATUS_INVALID_FIELD, kHotSpareTooSmall);
+            }
         }
         std::vector<uint8_t> numbers;
         if (a_.physDisks.size() + 1 > a_.raid.maxPhysDisks)

@@ -136,6 +136,15 @@ TEST(HotSpareRules, EachRuleRefusesWithItsText)
         { "disk too small", MirrorAndCandidate(R"(, "blocks": 976773168)", R"("maxLba": 1951171874, )"), "1:2",
           "KELDRU: Cannot add HotSpare as the size of the drive is smaller than the size of exising volumes. "
           "The minimum required HotSpare drive size is 2567586816 Bytes.\n" },
+        // A native RAID10 of four 1 TB disks keeps two copies as a RAID1 does:
+        // each member holds half the volume, not a quarter, and a disk of
+        // 600 GB cannot take a member's place.
+        { "disk too small for a native RAID10",
+          R"({"adapters": [{"enclosures": [{"handle": 1, "slots": 6, "processor": false}],
+              "disks": [{"slot": 0}, {"slot": 1}, {"slot": 2}, {"slot": 3}, {"slot": 4, "blocks": 1171875000}],
+              "volumes": [{"type": "RAID10", "members": ["1:0", "1:1", "1:2", "1:3"]}]}]})", "1:4",
+          "KELDRU: Cannot add HotSpare as the size of the drive is smaller than the size of exising volumes. "
+          "The minimum required HotSpare drive size is 2567587072 Bytes.\n" },
         // Reported as an incompatibility and by its own code, printed once.
         { "SATA disk for a SAS volume", MirrorAndCandidate(R"(, "protocol": "SATA")"), "1:2",
           "KELDRU: Drives specified cannot be used as RAID member as they are a mix of SAS and SATA type drives\n" },
@@ -154,6 +163,19 @@ TEST(HotSpareRules, EachRuleRefusesWithItsText)
         EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>()) << c.name;
         EXPECT_EQ(DisplayedState(sim, c.disk), kReady) << c.name;
     }
+}
+
+// A disk as large as a native RAID10's member is accepted, by keldru and
+// by the firmware, and the next DISPLAY shows it as a hot spare.
+TEST(HotSpareRules, DiskAsLargeAsANativeRaid10MemberIsTaken)
+{
+    SimController sim = SimController::FromJson(
+        R"({"adapters": [{"enclosures": [{"handle": 1, "slots": 6, "processor": false}],
+            "disks": [{"slot": 0}, {"slot": 1}, {"slot": 2}, {"slot": 3}, {"slot": 4, "blocks": 1953525168}],
+            "volumes": [{"type": "RAID10", "members": ["1:0", "1:1", "1:2", "1:3"]}]}]})");
+    SimRunResult r = HotSpare(sim, { "1:4" });
+    EXPECT_EQ(r.run.status, 0) << r.run.out;
+    EXPECT_EQ(DisplayedState(sim, "1:4"), kHotSpare);
 }
 
 // The showcase's host-managed zoned disk is no disk to the hot-spare

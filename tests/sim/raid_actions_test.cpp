@@ -577,6 +577,8 @@ TEST(SimRaidHotSpare, Refusals)
          MPI2_IOCSTATUS_INSUFFICIENT_RESOURCES, 0x12},
         {"physical disk limit", [](qevsim::Adapter &a) { a.raid.maxPhysDisks = 4; }, kCreate, spareOf(3), 0,
          MPI2_IOCSTATUS_INSUFFICIENT_RESOURCES, 0x11},
+        // 500 GB cannot take the place of a member of the 1 TB mirror.
+        {"smaller than a mirror's member", nullptr, kCreate, spareOf(6), 0, MPI2_IOCSTATUS_INVALID_FIELD, 0x25},
         {"delete a member", nullptr, kDelete, zero, 1, MPI2_IOCSTATUS_INVALID_STATE, 0x16},
         {"delete an unknown number", nullptr, kDelete, zero, 77, MPI2_IOCSTATUS_INVALID_FIELD, 0x03},
         {"delete with a word", nullptr, kDelete, [](Rig &) { return U32(1); }, 3, MPI2_IOCSTATUS_INVALID_FIELD, 0x06},
