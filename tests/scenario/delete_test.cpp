@@ -108,6 +108,30 @@ TEST(DeleteVolume, MirrorWhileAStripeRemainsDeletesEverySpare)
     EXPECT_EQ(PlacesInState(sim, "Ready (RDY)"), std::vector<std::string>({ "1:2", "1:3", "1:4", "1:5" }));
 }
 
+// A native RAID10 keeps two copies of each block: after the RAID1 of two
+// 500 GB disks goes, a 600 GB spare can rebuild no member of the RAID10 of
+// four 1 TB disks left and is deleted, a 1 TB spare is kept.
+TEST(DeleteVolume, SweepJudgesANativeRaid10ByItsMembersWholeShare)
+{
+    SimController sim = SimController::FromJson(R"({"adapters": [{
+        "enclosures": [{"handle": 1, "slots": 8, "processor": false}],
+        "disks": [{"slot": 0, "blocks": 976773168}, {"slot": 1, "blocks": 976773168}, {"slot": 2}, {"slot": 3},
+                  {"slot": 4}, {"slot": 5}, {"slot": 6, "blocks": 1171875000}, {"slot": 7}],
+        "volumes": [{"type": "RAID1", "members": ["1:0", "1:1"]},
+                    {"type": "RAID10", "members": ["1:2", "1:3", "1:4", "1:5"]}],
+        "hotSpares": ["1:6", "1:7"]}]})");
+    SimRunResult r = sim.Keldru({ "0", "deletevolume", "320", "noprompt" });
+    EXPECT_EQ(r.run.out, Output("DELETEVOLUME", kWait + kDeleted, true));
+    EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>({
+                                        "action=0x03 volume=0x0140 physdisk=0 word=0x00000000",
+                                        "action=0x1e volume=0x0000 physdisk=6 word=0x00000000",
+                                    }));
+
+    EXPECT_EQ(DisplayedVolumeIds(sim), std::vector<std::string>({ "321" }));
+    EXPECT_EQ(PlacesInState(sim, kHotSpare), std::vector<std::string>({ "1:7" }));
+    EXPECT_EQ(PlacesInState(sim, "Ready (RDY)"), std::vector<std::string>({ "1:0", "1:1", "1:6" }));
+}
+
 // DELETE of everything: the stripe first (the mirror keeps the spares),
 // then the mirror and with it both spares.
 TEST(Delete, EverythingLeavesNoVolumeAndNoHotSpare)
