@@ -26,6 +26,31 @@ BOOLEAN DeviceHasLocation(const QEVLIB2_DRIVER_DEVICE_INFO *PtrDriverInfo)
     return (PtrDriverInfo->EnclosureNum != 0) ? TRUE : FALSE;
 }
 
+BOOLEAN ReadAttachedSlot(PTR_QEVLIB2_HANDLE PtrAdapterHandle, const QEVLIB2_RAID_PHYSDISK_INFO *PtrMember,
+                         U16 *PtrEnclosure, U16 *PtrSlot)
+{
+    const QEVLIB2_RAID_PHYSDISK_STATUS *status = &PtrMember->RaidPhysDiskStatus;
+    if (status->PhysDiskState == QevLib2PhysDiskStateOffline &&
+        status->PhysDiskOfflineReason == QevLib2PhysDiskOfflineMissing)
+    {
+        return FALSE;
+    }
+    MPI2_CONFIG_PAGE_SAS_DEV_0 page;
+    ZAM_STATUS read = ReadAdapterPage(PtrAdapterHandle,
+                                      MPI2_SAS_DEVICE_PGAD_FORM_HANDLE | PtrMember->DriverDeviceInfo.InternalDevHandle,
+                                      MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_SAS_DEVICE, &page,
+                                      sizeof(page));
+    if (read != ZAM_STATUS_SUCCESS || page.EnclosureHandle == 0)
+    {
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: no slot for the device of handle %d, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (S32)PtrMember->DriverDeviceInfo.InternalDevHandle, (U32)read);
+        return FALSE;
+    }
+    *PtrEnclosure = page.EnclosureHandle;
+    *PtrSlot = page.Slot;
+    return TRUE;
+}
+
 BARE_DEVICE_STATE BareDeviceState(const QEVLIB2_DRIVER_DEVICE_INFO *PtrDriverInfo)
 {
     if (!IsDiskPeripheralType(DevicePeripheralType(PtrDriverInfo)))

@@ -42,6 +42,15 @@ BOOLEAN IsDiskPeripheralType(U8 PeripheralType);
  * (enclosure 0, slot 0) are at none. */
 BOOLEAN DeviceHasLocation(const QEVLIB2_DRIVER_DEVICE_INFO *PtrDriverInfo);
 
+/* The enclosure and slot of the device a volume member without a slot in
+ * its record is attached to, as SAS device page 0 of its device handle
+ * reports them (the library leaves a member offline for any reason but a
+ * request without its location). FALSE for a member offline as missing,
+ * whatever the pages answer, and when the page cannot be read or names no
+ * enclosure. */
+BOOLEAN ReadAttachedSlot(PTR_QEVLIB2_HANDLE PtrAdapterHandle, const QEVLIB2_RAID_PHYSDISK_INFO *PtrMember,
+                         U16 *PtrEnclosure, U16 *PtrSlot);
+
 /* The state DISPLAY gives a device that is neither a member nor a hot
  * spare: a device other than a disk stands by; a disk of 512 or 4096
  * bytes a block is ready, any other disk available. */

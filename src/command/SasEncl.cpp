@@ -349,6 +349,32 @@ static U32 FindPhysDisk(PTR_QEVLIB2_RAID_PHYSDISK_INFO *list, U32 count, U32 enc
     return FAILURE;
 }
 
+/* The first member without a slot in its record whose device is attached
+ * at the designation's enclosure and bay (a member that failed in its
+ * slot); asked only when no member's record names the slot. */
+static U32 FindAttachedMember(CONTROLLER_INFO *PtrControllerInfo, U32 encl, U32 bay,
+                              PTR_QEVLIB2_RAID_PHYSDISK_INFO ptrPhysDiskInfo, U32 physDiskInfoSize)
+{
+    for (U32 i = 0; i < gPhysDiskCount; i++)
+    {
+        PTR_QEVLIB2_RAID_PHYSDISK_INFO disk = gPhysDiskInfoList[i];
+        U16 enclosure = 0;
+        U16 slot = 0;
+        if (disk == 0 || DeviceHasLocation(&disk->DriverDeviceInfo) ||
+            !ReadAttachedSlot(&PtrControllerInfo->QevLibAdapterInfo.Handle, disk, &enclosure, &slot))
+        {
+            continue;
+        }
+        if (enclosure == (U16)encl && slot == (U16)bay)
+        {
+            PalMemCpy(ptrPhysDiskInfo, disk,
+                      physDiskInfoSize < PHYSDISK_INFO_SIZE ? physDiskInfoSize : PHYSDISK_INFO_SIZE);
+            return SUCCESS;
+        }
+    }
+    return FAILURE;
+}
+
 U32 GetPhysDiskInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *arg,
                                  PTR_QEVLIB2_RAID_PHYSDISK_INFO ptrPhysDiskInfo, U32 physDiskInfoSize)
 {
@@ -362,7 +388,11 @@ U32 GetPhysDiskInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR 
     {
         return FAILURE;
     }
-    return FindPhysDisk(gPhysDiskInfoList, gPhysDiskCount, encl, bay, ptrPhysDiskInfo, physDiskInfoSize);
+    if (FindPhysDisk(gPhysDiskInfoList, gPhysDiskCount, encl, bay, ptrPhysDiskInfo, physDiskInfoSize))
+    {
+        return SUCCESS;
+    }
+    return FindAttachedMember(PtrControllerInfo, encl, bay, ptrPhysDiskInfo, physDiskInfoSize);
 }
 
 U32 GetHotSpareInfoFromEncBayNum(CONTROLLER_INFO *PtrControllerInfo, const CHAR *arg,

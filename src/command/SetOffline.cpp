@@ -6,6 +6,7 @@
 #include "SetOffline.h"
 #include "keldru_errmessages.h"
 
+#include "DeviceFacts.h"
 #include "SasEncl.h"
 #include "VolumeWalk.h"
 #include "keldru.h"
@@ -116,10 +117,27 @@ static const MEMBER_WALK_POLICY MemberSearchMembers = {
 static const VOLUME_WALK_POLICY MemberSearchWalk = {
     WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver, VolumeWalkAllVolumes, FALSE, &MemberSearchMembers };
 
-/* The first member of any volume at the designation's enclosure and bay
- * (compared in 32 bits), with its volume's state. */
-static MEMBER_SEARCH FindMemberInVolumes(CONTROLLER_INFO *PtrControllerInfo, const SETSTATE_DRIVE *PtrDrive,
-                                         U32 *PtrVolumeState, U32 *PtrMemberState)
+/* Whether the member is at the designation's enclosure and bay (compared
+ * in 32 bits): by its record, or in the second pass, when no record named
+ * the slot, by the device a member without a slot in its record is
+ * attached to. */
+static BOOLEAN MemberAtDesignation(CONTROLLER_INFO *PtrControllerInfo, const QEVLIB2_RAID_PHYSDISK_INFO *member,
+                                   const SETSTATE_DRIVE *PtrDrive, BOOLEAN ByAttachedDevice)
+{
+    U16 enclosure = member->DriverDeviceInfo.EnclosureNum;
+    U16 slot = member->DriverDeviceInfo.SlotNum;
+    if (ByAttachedDevice &&
+        (DeviceHasLocation(&member->DriverDeviceInfo) ||
+         !ReadAttachedSlot(&PtrControllerInfo->QevLibAdapterInfo.Handle, member, &enclosure, &slot)))
+    {
+        return FALSE;
+    }
+    return ((U32)enclosure == PtrDrive->Encl && (U32)slot == PtrDrive->Bay) ? TRUE : FALSE;
+}
+
+/* One pass of the search over every volume and its members. */
+static MEMBER_SEARCH FindMemberInVolumesBy(CONTROLLER_INFO *PtrControllerInfo, const SETSTATE_DRIVE *PtrDrive,
+                                           BOOLEAN ByAttachedDevice, U32 *PtrVolumeState, U32 *PtrMemberState)
 {
     VOLUME_WALK walk;
     if (StartVolumeWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &MemberSearchWalk) != SUCCESS)
@@ -142,8 +160,7 @@ static MEMBER_SEARCH FindMemberInVolumes(CONTROLLER_INFO *PtrControllerInfo, con
     {
         while (NextMember(&walk, member) == WalkEntry)
         {
-            if ((U32)member->DriverDeviceInfo.EnclosureNum == PtrDrive->Encl &&
-                (U32)member->DriverDeviceInfo.SlotNum == PtrDrive->Bay)
+            if (MemberAtDesignation(PtrControllerInfo, member, PtrDrive, ByAttachedDevice))
             {
                 *PtrVolumeState = (U32)volume->RaidStatus.VolumeState;
                 *PtrMemberState = (U32)member->RaidPhysDiskStatus.PhysDiskState;
@@ -154,6 +171,20 @@ static MEMBER_SEARCH FindMemberInVolumes(CONTROLLER_INFO *PtrControllerInfo, con
     }
     PalMemFree(volume);
     PalMemFree(member);
+    return result;
+}
+
+/* The first member of any volume at the designation's enclosure and bay,
+ * with its volume's state; one pass by the records, then one by the
+ * attached devices. */
+static MEMBER_SEARCH FindMemberInVolumes(CONTROLLER_INFO *PtrControllerInfo, const SETSTATE_DRIVE *PtrDrive,
+                                         U32 *PtrVolumeState, U32 *PtrMemberState)
+{
+    MEMBER_SEARCH result = FindMemberInVolumesBy(PtrControllerInfo, PtrDrive, FALSE, PtrVolumeState, PtrMemberState);
+    if (result == MemberSearchNoMatch)
+    {
+        result = FindMemberInVolumesBy(PtrControllerInfo, PtrDrive, TRUE, PtrVolumeState, PtrMemberState);
+    }
     return result;
 }
 

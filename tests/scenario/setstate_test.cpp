@@ -5,6 +5,7 @@
 #include "raid_story.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -218,10 +219,12 @@ TEST(SetOfflineOnline, StateRulesOfDegradedVolumes)
     EXPECT_EQ(r.run.status, 1);
     EXPECT_TRUE(RaidActions(r.trace).empty());
 
-    // A member that failed by itself is no longer addressed by its
-    // enclosure and slot: it is refused before any state is judged.
+    // A member that failed by itself has no enclosure and slot in its
+    // record; it is found by the device attached in its slot, and refused
+    // by its state.
     r = sim.Keldru({ "0", "setonline", "1:3" });
-    EXPECT_EQ(r.run.out, Refused("setonline", "KELDRU: Drive specified by \"1:3\" is not available!\n"));
+    EXPECT_EQ(r.run.out,
+              Refused("setonline", "KELDRU: Drive specified by 1:3 is not in a valid state to be brought online.\n"));
     EXPECT_TRUE(RaidActions(r.trace).empty());
     r = sim.Keldru({ "0", "setonline", "1:2" });
     EXPECT_EQ(r.run.out, Succeeded("setonline", "KELDRU: Drive specified by 1:2 is already in Online state.\n"));
@@ -232,6 +235,55 @@ TEST(SetOfflineOnline, StateRulesOfDegradedVolumes)
     EXPECT_EQ(r.run.out, Succeeded("setoffline", "KELDRU: Physical disk set to Offline successfully.\n"));
     EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>({ "action=0x0a volume=0x0000 physdisk=1 word=0x00000000" }));
     EXPECT_EQ(DisplayedState(sim, "1:1"), "Offline Requested (OFLR)");
+}
+
+// A mirror of 1:0, 1:1 failed by itself (still attached in its slot) and
+// a RAID1 of 1:2 and 1:3 missing, behind an enclosure processor: the
+// failed member can be located and is refused by its state; the missing
+// one stays not available, whatever its slot's device answers; DISPLAY
+// still shows neither at a slot.
+TEST(SetOfflineOnline, FailedMemberIsFoundByItsAttachedDevice)
+{
+    SimController sim = SimController::FromJson(R"({"adapters": [{
+        "enclosures": [{"handle": 1, "slots": 8}],
+        "disks": 4,
+        "volumes": [
+            {"state": "degraded", "members": [{"disk": "1:0", "state": "online"},
+                                              {"disk": "1:1", "state": "offline", "offlineReason": "failed"}]},
+            {"state": "degraded", "members": [{"disk": "1:2", "state": "online"},
+                                              {"disk": "1:3", "state": "offline", "offlineReason": "missing"}]}]}]})");
+    const std::string display = sim.Keldru({ "0", "display" }).run.out;
+
+    SimRunResult r = sim.Keldru({ "0", "locate", "1:1", "on" });
+    EXPECT_EQ(r.run.out, Banner() + "KELDRU: LOCATE command completed successfully.\n" + Completed("LOCATE"));
+    ProcessResult show = sim.Tool({ "show" });
+    nlohmann::json state = nlohmann::json::parse(show.out, nullptr, false);
+    EXPECT_EQ(state["adapters"][0]["enclosures"][0].value("slotStatus", nlohmann::json::object()),
+              nlohmann::json({ { "1", "0x00020000" } }));
+    r = sim.Keldru({ "0", "locate", "1:1", "off" });
+    EXPECT_EQ(r.run.status, 0) << r.run.out;
+    show = sim.Tool({ "show" });
+    state = nlohmann::json::parse(show.out, nullptr, false);
+    EXPECT_EQ(state["adapters"][0]["enclosures"][0].value("slotStatus", nlohmann::json::object()),
+              nlohmann::json::object());
+
+    r = sim.Keldru({ "0", "setonline", "1:1" });
+    EXPECT_EQ(r.run.out,
+              Refused("setonline", "KELDRU: Drive specified by 1:1 is not in a valid state to be brought online.\n"));
+    r = sim.Keldru({ "0", "setoffline", "1:1" });
+    EXPECT_EQ(r.run.out, Refused("setoffline",
+                                 "KELDRU: The volume is not in a valid state to make the physical disk to Offline!\n"));
+    EXPECT_TRUE(RaidActions(r.trace).empty());
+
+    r = sim.Keldru({ "0", "locate", "1:3", "on" });
+    EXPECT_EQ(r.run.out, Banner() + "KELDRU: Drive specified by 1:3 is not available.\n" + Failed("LOCATE"));
+    r = sim.Keldru({ "0", "setonline", "1:3" });
+    EXPECT_EQ(r.run.out, Refused("setonline", "KELDRU: Drive specified by \"1:3\" is not available!\n"));
+    r = sim.Keldru({ "0", "setoffline", "1:3" });
+    EXPECT_EQ(r.run.out, Refused("setoffline", "KELDRU: Drive specified by \"1:3\" is not available!\n"));
+
+    EXPECT_EQ(sim.Keldru({ "0", "display" }).run.out, display);
+    EXPECT_NE(display.find("  PHY[1] Enclosure#/Slot#                 : 0:0\n"), std::string::npos);
 }
 
 // The firmware refuses a stripe's member by its own rules, and a fault rule
