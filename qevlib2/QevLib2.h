@@ -65,6 +65,7 @@ typedef enum _ZAM_STATUS : U32
     ZAM_STATUS_ADAPTER_INVALID_STATE            = 0x39,
     ZAM_STATUS_LUN64_NOT_SUPPORTED              = 0x3A,
     ZAM_STATUS_IOCTL_TIMEOUT                    = 0x3B,
+    ZAM_STATUS_RAID_FIRMWARE_UNKNOWN            = 0x3C,   /* whether the adapter runs IR firmware could not be read */
     ZAM_STATUS_CANNOT_REMOVE_DEVICE             = 0x40,
     ZAM_STATUS_DEVICE_HAS_PARTITIONS            = 0x41,
     ZAM_STATUS_UNKNOWN_RAID_ACTION              = 0x50,

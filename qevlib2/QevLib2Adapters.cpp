@@ -108,6 +108,19 @@ static void PrepareIocInfoRequest(DRIVER_IOC_INFO *PtrIocInfo, U32 AdapterNumber
     PtrIocInfo->Header.RecordSize = sizeof(DRIVER_IOC_INFO);
 }
 
+/* Tests the adapter's firmware for IR and records the answer in the entry
+ * and its public record: known when the firmware answered, unknown when a
+ * read the test needs failed (the answer then stays "not IR"). */
+static void TestRaidFirmware(PTR_LIBRARY_EXTENSION PtrLibraryExtension, PTR_ADAPTER_ENTRY PtrAdapterEntry)
+{
+    BOOLEAN IsIr = FALSE;
+    ZAM_STATUS Status = IsRaidFirmware(PtrLibraryExtension, &PtrAdapterEntry->Header.Handle, &IsIr);
+    PtrAdapterEntry->RaidFirmwareKnown =
+        (Status == ZAM_STATUS_SUCCESS || Status == ZAM_STATUS_MPI_VERSION_TOO_OLD) ? TRUE : FALSE;
+    PtrAdapterEntry->IsRaidFirmware = IsIr;
+    PtrAdapterEntry->AdapterInfo.DriverAdapterInfo.IsIRFirmware = IsIr;
+}
+
 /* Builds the entry of an adapter that answered as number AdapterNumber on
  * the node; the result is the status of the last step taken. */
 static ZAM_STATUS AddDiscoveredAdapter(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -169,10 +182,7 @@ static ZAM_STATUS AddDiscoveredAdapter(PTR_LIBRARY_EXTENSION PtrLibraryExtension
     PtrAdapterEntry->AdapterInfoValid = TRUE;
     PtrAdapterEntry->PtrDeviceList = NULL;
 
-    BOOLEAN IsIr = FALSE;
-    (void)IsRaidFirmware(PtrLibraryExtension, &PtrAdapterEntry->Header.Handle, &IsIr);
-    PtrAdapterEntry->IsRaidFirmware = IsIr;
-    PtrInfo->DriverAdapterInfo.IsIRFirmware = IsIr;
+    TestRaidFirmware(PtrLibraryExtension, PtrAdapterEntry);
     return Status;
 }
 
@@ -683,7 +693,9 @@ ZAM_STATUS GetAdapterInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     QEVLIB2_HANDLE AdapterHandle = PtrAdapterEntry->Header.Handle;
 
-    /* An adapter whose IOC FACTS failed at discovery gets its record now. */
+    /* An adapter whose IOC FACTS failed at discovery gets its record now,
+     * and IOC FACTS are asked once more for the IR test. */
+    BOOLEAN Retried = FALSE;
     if (!PtrAdapterEntry->AdapterInfoValid)
     {
         PtrAdapterEntry->AdapterInfo.Handle = AdapterHandle;
@@ -694,13 +706,41 @@ ZAM_STATUS GetAdapterInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         if (Status == ZAM_STATUS_SUCCESS)
         {
             CopyDriverAdapterInfo(&PtrAdapterEntry->AdapterInfo.DriverAdapterInfo, &IocInfo, FALSE);
-            BOOLEAN IsIr = FALSE;
-            (void)IsRaidFirmware(PtrLibraryExtension, &AdapterHandle, &IsIr);
-            PtrAdapterEntry->IsRaidFirmware = IsIr;
-            PtrAdapterEntry->AdapterInfo.DriverAdapterInfo.IsIRFirmware = IsIr;
+            U8 IocFacts[QEVLIB2_IOC_FACTS_REPLY_LENGTH];
+            U32 IocFactsLength = sizeof(IocFacts);
+            memset(IocFacts, 0, sizeof(IocFacts));
+            if (GetIocFacts(PtrLibraryExtension, &AdapterHandle, IocFacts, &IocFactsLength, NULL) ==
+                ZAM_STATUS_SUCCESS)
+            {
+                memcpy(&PtrAdapterEntry->IocFacts, IocFacts, IocFactsLength);
+                TestRaidFirmware(PtrLibraryExtension, PtrAdapterEntry);
+            }
+            PtrAdapterEntry->RaidFirmwareRetried = TRUE;
+            Retried = TRUE;
             PtrAdapterEntry->AdapterInfoValid = TRUE;
         }
         GetAdapterPMInfo(PtrAdapterEntry);
+        if (Status != ZAM_STATUS_SUCCESS)
+        {
+            return Status;
+        }
+    }
+    /* An IR test whose IO Unit page 1 could not be read is made once more. */
+    else if (!PtrAdapterEntry->RaidFirmwareKnown && !PtrAdapterEntry->RaidFirmwareRetried)
+    {
+        TestRaidFirmware(PtrLibraryExtension, PtrAdapterEntry);
+        PtrAdapterEntry->RaidFirmwareRetried = TRUE;
+        Retried = TRUE;
+    }
+    /* Discovery took the adapter for one without IR: what it found of the
+     * devices and the RAID map is read again now that the firmware says IR. */
+    if (Retried && PtrAdapterEntry->RaidFirmwareKnown && PtrAdapterEntry->IsRaidFirmware)
+    {
+        Status = CleanAdapterDeviceLists(PtrLibraryExtension, &AdapterHandle);
+        if (Status == ZAM_STATUS_SUCCESS)
+        {
+            Status = DiscoverDevices(PtrLibraryExtension, &AdapterHandle);
+        }
         if (Status != ZAM_STATUS_SUCCESS)
         {
             return Status;
@@ -719,7 +759,8 @@ ZAM_STATUS GetAdapterInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     {
         *PtrAdapterInfo = PtrAdapterEntry->AdapterInfo;
     }
-    return ZAM_STATUS_SUCCESS;
+    /* The record is complete but for the IR test, whose reads failed twice. */
+    return PtrAdapterEntry->RaidFirmwareKnown ? ZAM_STATUS_SUCCESS : ZAM_STATUS_RAID_FIRMWARE_UNKNOWN;
 }
 
 /* ------------------------------------------------------------------------

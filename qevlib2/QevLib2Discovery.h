@@ -122,7 +122,10 @@ ZAM_STATUS GetIocFacts(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                        PU32 PtrLength,
                        PTR_QEVLIB2_IOC_STATUS PtrIocStatus);
 
-/* *PtrIsRaidFirmware: the adapter runs IR firmware with IR enabled. */
+/* *PtrIsRaidFirmware: the adapter runs IR firmware with IR enabled. The
+ * firmware has answered when the result is ZAM_STATUS_SUCCESS or
+ * ZAM_STATUS_MPI_VERSION_TOO_OLD (then not IR); any other result is a read
+ * the test needs that failed, and the answer is unknown. */
 ZAM_STATUS IsRaidFirmware(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                           PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                           BOOLEAN *PtrIsRaidFirmware);

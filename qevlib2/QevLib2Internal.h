@@ -92,6 +92,8 @@ typedef struct _ADAPTER_ENTRY
     BOOLEAN AdapterInfoValid;           /* AdapterInfo is complete */
     QEVLIB2_ADAPTER_INFO AdapterInfo;   /* the public record, returned by copy */
     BOOLEAN IsRaidFirmware;             /* IR firmware with IR enabled */
+    BOOLEAN RaidFirmwareKnown;          /* IsRaidFirmware is the firmware's answer, not a failed read's */
+    BOOLEAN RaidFirmwareRetried;        /* the reads of an unknown answer were repeated once */
     BOOLEAN UsesMpi25;                  /* SAS3 part: MPI 2.5 message forms */
     BOOLEAN IsNimbra;                   /* the PCIe flash card */
     PTR_ADAPTER_ENTRY PtrNext;

@@ -70,6 +70,15 @@ U32 GetControllerInfo(U32 ControllerNumber, CONTROLLER_INFO **PtrPtrControllerIn
     U32 adapterInfoSize = (U32)sizeof(adapterInfo);
     PalMemSet(&adapterInfo, 0, sizeof(adapterInfo));
     status = PalMpiGetAdapterInfo(ControllerNumber, 0, &adapterInfo, &adapterInfoSize);
+    if (status == ZAM_STATUS_RAID_FIRMWARE_UNKNOWN)
+    {
+        /* Whether the firmware runs IR could not be read, even once more:
+         * no command may take its volumes for none. */
+        PalDebugPrint(PAL_DEBUG_LEVEL_DETAIL, "%s: IR firmware test failed, QEVLIB Status = %#010x\n",
+                      PROGRAM_NAME_ERR, (U32)status);
+        PalPrintToConsole(MSG_ERR_CTLRINFO_0006, PROGRAM_NAME_ERR);
+        return FAILURE;
+    }
     if (status != ZAM_STATUS_SUCCESS)
     {
         PalPrintToConsole(MSG_ERR_CTLRINFO_0005, PROGRAM_NAME_ERR, (S32)ControllerNumber);

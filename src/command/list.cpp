@@ -64,7 +64,8 @@ U32 CmndList(void)
         U32 size = LIST_ADAPTER_INFO_SIZE;
         PalMemSet(&adapterInfo, 0, sizeof(adapterInfo));
         status = PalMpiGetAdapterInfo(i, 0, &adapterInfo, &size);
-        if (status != ZAM_STATUS_SUCCESS)
+        /* LIST shows the adapter whatever its IR test answered. */
+        if (status != ZAM_STATUS_SUCCESS && status != ZAM_STATUS_RAID_FIRMWARE_UNKNOWN)
         {
             PalPrintToConsole("%s", MSG_ERR_LIST_0002);
             DebugPrintLastIocStatus(PAL_DEBUG_LEVEL_RESOURCE);
