@@ -5,6 +5,7 @@
 #include "create_fixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ TEST(CreateDialogue, NopromptIsLeftOutWhereverItStands)
         const char *name;
         std::vector<std::string> words;   // after "0 create"
         std::string volume;               // DISPLAY's lines of the volume made
+        std::string volumeName;           // the volume's name and disks in the simulator's state
+        std::vector<std::string> disks;
     } cases[] = {
         // Before, the last word was dropped in its place: a RAID0 of 1:2 and
         // 1:3 named "noprompt", without 1:5.
@@ -104,20 +107,23 @@ TEST(CreateDialogue, NopromptIsLeftOutWhereverItStands)
           "  Physical hard disks                     :\n"
           "  PHY[0] Enclosure#/Slot#                 : 1:2\n"
           "  PHY[1] Enclosure#/Slot#                 : 1:3\n"
-          "  PHY[2] Enclosure#/Slot#                 : 1:5\n" },
+          "  PHY[2] Enclosure#/Slot#                 : 1:5\n",
+          "", { "1:2", "1:3", "1:5" } },
         { "before the disks", { "raid1", "max", "noprompt", "1:0", "1:1", "Data" },
           "  Volume Name                             : Data\n"
           "  RAID level                              : RAID1\n"
           "  Size (in MB)                            : 952720\n"
           "  Physical hard disks                     :\n"
           "  PHY[0] Enclosure#/Slot#                 : 1:0\n"
-          "  PHY[1] Enclosure#/Slot#                 : 1:1\n" },
+          "  PHY[1] Enclosure#/Slot#                 : 1:1\n",
+          "Data", { "1:0", "1:1" } },
         { "last", { "raid1", "max", "1:0", "1:1", "noprompt" },
           "  RAID level                              : RAID1\n"
           "  Size (in MB)                            : 952720\n"
           "  Physical hard disks                     :\n"
           "  PHY[0] Enclosure#/Slot#                 : 1:0\n"
-          "  PHY[1] Enclosure#/Slot#                 : 1:1\n" },
+          "  PHY[1] Enclosure#/Slot#                 : 1:1\n",
+          "", { "1:0", "1:1" } },
     };
     for (const auto &c : cases)
     {
@@ -141,6 +147,16 @@ TEST(CreateDialogue, NopromptIsLeftOutWhereverItStands)
             }
         }
         EXPECT_EQ(volume, c.volume) << c.name;
+
+        nlohmann::json state = nlohmann::json::parse(made.Tool({ "show" }).out, nullptr, false);
+        const nlohmann::json &made_volume = state["adapters"][0]["volumes"][0];
+        EXPECT_EQ(made_volume.value("name", std::string("?")), c.volumeName) << c.name;
+        std::vector<std::string> disks;
+        for (const nlohmann::json &member : made_volume["members"])
+        {
+            disks.push_back(member.value("disk", std::string()));
+        }
+        EXPECT_EQ(disks, c.disks) << c.name;
     }
 }
 

@@ -598,6 +598,23 @@ TEST(SimRaidHotSpare, Refusals)
     }
 }
 
+// A native RAID10 of four 1 TB disks keeps two copies of each block: each
+// member holds half the volume. A 600 GB disk cannot take a member's place
+// and is refused; a 1 TB disk is taken.
+TEST(SimRaidHotSpare, NativeRaid10JudgedByEachMembersWholeShare)
+{
+    Rig rig(R"({"adapters": [{"enclosures": [{"handle": 1, "slots": 6}],
+        "disks": [{"slot": 0}, {"slot": 1}, {"slot": 2}, {"slot": 3}, {"slot": 4, "blocks": 1171875000}, {"slot": 5}],
+        "volumes": [{"type": "RAID10", "members": ["1:0", "1:1", "1:2", "1:3"]}]}]})");
+    const std::string before = Snapshot(rig);
+    Action small = Act(rig, MPI2_RAID_ACTION_CREATE_HOT_SPARE, 0, 0, HotSpareWord(DiskAt(rig, 4)));
+    EXPECT_EQ(small.status, MPI2_IOCSTATUS_INVALID_FIELD);
+    EXPECT_EQ(small.logInfo, LogInfo(MPI2_RAID_ACTION_CREATE_HOT_SPARE, 0x25));
+    EXPECT_EQ(Snapshot(rig), before);
+    EXPECT_EQ(Act(rig, MPI2_RAID_ACTION_CREATE_HOT_SPARE, 0, 0, HotSpareWord(DiskAt(rig, 5))).rawStatus, 0);
+    EXPECT_EQ(RaidConfig0(rig).hotSpares, 1u);
+}
+
 // A RAID1 (320) of slots 0 and 1 (numbers 0 and 1) and whatever hot spare
 // the case adds; rebuilds run at 1,000,000 blocks a second.
 std::string Mirror(const std::string &hotSpares, const std::string &extraDisks = "")
