@@ -257,6 +257,7 @@ FuzzAdapter *FuzzBegin(const uint8_t *Data, size_t Size)
     adapter->PciDeviceId = 0x0301;
     adapter->UsesMpi25 = TRUE;
     adapter->IsRaidFirmware = TRUE;
+    adapter->RaidFirmwareKnown = TRUE;
     adapter->IocFacts.ProductID = MPI2_FW_HEADER_PID_TYPE_SAS | 0x0003;
     adapter->IocFacts.MaxTargets = 256;
     adapter->AdapterInfo.Handle = gAdapter.Adapter;
