@@ -45,29 +45,77 @@ std::string StatusText(ZAM_STATUS status)
     return "0x" + Hex(static_cast<unsigned long long>(status), 8);
 }
 
-// Device bytes as text: printable characters only, without the blanks
-// that pad the field.
-std::string FieldText(const uint8_t *bytes, size_t count)
+// How a text field of device bytes is taken.
+enum class Padding
 {
-    std::string text;
-    for (size_t i = 0; i < count && bytes[i] != 0; i++)
+    Trimmed,   // the blanks that pad the field are not part of it
+    AsIs       // every byte up to the first zero is
+};
+
+enum class WhenEmpty
+{
+    EmptyText,
+    Null
+};
+
+// Sets d[key] to the text of a field of device, firmware or driver bytes,
+// up to its first zero byte: printable ASCII (0x20 to 0x7E) stands as it
+// is, every other byte becomes the character of its own value (U+0000 to
+// U+00FF), which the document spells as a \u00XX escape. Whenever a byte
+// lies outside printable ASCII, d[key + "_hex"] holds the field's bytes
+// in hexadecimal, so that nothing of them is lost.
+void PutText(Json &d, const std::string &key, const uint8_t *bytes, size_t count, Padding padding,
+             WhenEmpty whenEmpty)
+{
+    size_t length = 0;
+    while (length < count && bytes[length] != 0)
     {
-        if (bytes[i] >= 0x20 && bytes[i] < 0x7F)
+        length++;
+    }
+    size_t first = 0;
+    size_t last = length;
+    if (padding == Padding::Trimmed)
+    {
+        while (first < last && bytes[first] == ' ')
         {
-            text.push_back(static_cast<char>(bytes[i]));
+            first++;
+        }
+        while (last > first && bytes[last - 1] == ' ')
+        {
+            last--;
         }
     }
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    std::string text;
+    bool plain = true;
+    for (size_t i = first; i < last; i++)
     {
-        return std::string();
+        const uint8_t b = bytes[i];
+        if (b >= 0x20 && b <= 0x7E)
+        {
+            text.push_back(static_cast<char>(b));
+            continue;
+        }
+        plain = false;
+        if (b < 0x80)
+        {
+            text.push_back(static_cast<char>(b));
+        }
+        else
+        {
+            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
     }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-Json TextOrNull(const std::string &text)
-{
-    return text.empty() ? Json() : Json(text);
+    d[key] = (text.empty() && whenEmpty == WhenEmpty::Null) ? Json() : Json(text);
+    if (!plain)
+    {
+        std::string hex;
+        for (size_t i = 0; i < length; i++)
+        {
+            hex += Hex(bytes[i], 2);
+        }
+        d[key + "_hex"] = hex;
+    }
 }
 
 std::string VersionText(unsigned major, unsigned minor, unsigned unit, unsigned dev)
@@ -263,18 +311,24 @@ void AddDriverFacts(Json &d, const QEVLIB2_DRIVER_DEVICE_INFO &info)
 void AddInquiryText(Json &d, const uint8_t *vendor, const uint8_t *product, const uint8_t *revision,
                     const uint8_t *serial, size_t serialLength)
 {
-    d["vendor"] = FieldText(vendor, INQUIRY_VENDOR_LENGTH);
-    d["model"] = FieldText(product, INQUIRY_PRODUCT_LENGTH);
-    d["revision"] = FieldText(revision, INQUIRY_REVISION_LENGTH);
-    d["serial"] = TextOrNull(FieldText(serial, serialLength));
+    PutText(d, "vendor", vendor, INQUIRY_VENDOR_LENGTH, Padding::Trimmed, WhenEmpty::EmptyText);
+    PutText(d, "model", product, INQUIRY_PRODUCT_LENGTH, Padding::Trimmed, WhenEmpty::EmptyText);
+    PutText(d, "revision", revision, INQUIRY_REVISION_LENGTH, Padding::Trimmed, WhenEmpty::EmptyText);
+    PutText(d, "serial", serial, serialLength, Padding::Trimmed, WhenEmpty::Null);
 }
 
 void AddUnitFacts(Reader &r, Json &d, QEVLIB2_HANDLE handle, const QEVLIB2_DRIVER_DEVICE_INFO &info)
 {
     const unsigned type = DevicePeripheralType(&info);
-    d["unit_serial"] = info.UnitSerialNumberLength != 0
-                           ? TextOrNull(FieldText(info.UnitSerialNumber, sizeof info.UnitSerialNumber))
-                           : Json();
+    if (info.UnitSerialNumberLength != 0)
+    {
+        PutText(d, "unit_serial", info.UnitSerialNumber, sizeof info.UnitSerialNumber, Padding::Trimmed,
+                WhenEmpty::Null);
+    }
+    else
+    {
+        d["unit_serial"] = Json();
+    }
     const uint32_t guidLength = info.GuidLength < QEVLIB2_GUID_LENGTH ? info.GuidLength : QEVLIB2_GUID_LENGTH;
     if (guidLength != 0 && info.CodeSet == GUID_CODE_SET_BINARY)
     {
@@ -287,7 +341,7 @@ void AddUnitFacts(Reader &r, Json &d, QEVLIB2_HANDLE handle, const QEVLIB2_DRIVE
     }
     else if (guidLength != 0 && info.CodeSet == GUID_CODE_SET_ASCII)
     {
-        d["guid"] = TextOrNull(FieldText(info.GloballyUniqueId, guidLength));
+        PutText(d, "guid", info.GloballyUniqueId, guidLength, Padding::Trimmed, WhenEmpty::Null);
     }
     else
     {
@@ -444,9 +498,7 @@ void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, c
 
         Json v;
         v["volume_id"] = config.DevHandle;
-        v["name"] = TextOrNull(std::string(reinterpret_cast<const char *>(config.VolumeName),
-                                           strnlen(reinterpret_cast<const char *>(config.VolumeName),
-                                                   QEVLIB2_VOLUME_NAME_LENGTH)));
+        PutText(v, "name", config.VolumeName, QEVLIB2_VOLUME_NAME_LENGTH, Padding::AsIs, WhenEmpty::Null);
         v["wwid"] = config.VolumeWWID != 0 ? Json(Hex(config.VolumeWWID, 16)) : Json();
         v["raid_level"] = RaidLevelName(&config);
         v["mpi_type"] = static_cast<unsigned>(config.VolumeType);
@@ -494,6 +546,10 @@ void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, c
             member["out_of_sync"] = disk.RaidPhysDiskStatus.OutOfSync != FALSE;
             member["sas_address"] = device["sas_address"];
             member["serial"] = device["serial"];
+            if (device.contains("serial_hex"))
+            {
+                member["serial_hex"] = device["serial_hex"];
+            }
             member["enclosure"] = device["enclosure"];
             member["slot"] = device["slot"];
             members.push_back(member);
@@ -737,7 +793,8 @@ bool CollectController(unsigned index, Json &errors, Json &out)
     c["firmware_version"] = VersionText(facts.FWVersion.Struct.Major, facts.FWVersion.Struct.Minor,
                                         facts.FWVersion.Struct.Unit, facts.FWVersion.Struct.Dev);
     c["bios_version"] = VersionText(bios >> 24, bios >> 16, bios >> 8, bios);
-    c["driver_version"] = std::string(driver.DriverVersion, strnlen(driver.DriverVersion, sizeof driver.DriverVersion));
+    PutText(c, "driver_version", reinterpret_cast<const uint8_t *>(driver.DriverVersion), sizeof driver.DriverVersion,
+            Padding::AsIs, WhenEmpty::EmptyText);
     c["initiator_id"] = driver.HostScsiId;
     // The firmware counts its own initiator among the targets.
     c["max_physical_devices"] = facts.MaxTargets > 0 ? facts.MaxTargets - 1 : 0;

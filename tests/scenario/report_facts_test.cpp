@@ -612,6 +612,48 @@ TEST(ReportFacts, SendsOnlyWhatTheReportsSendForReading)
     }
 }
 
+// A volume name holds whatever bytes the firmware keeps: a rule writes
+// two of them over the start of the default volume's name ("system").
+// The document stays printable ASCII and valid, each byte spelled as the
+// escape of its own value, the bytes beside it in hexadecimal; the
+// Prometheus label is valid UTF-8, escaped as the format requires.
+TEST(ReportFacts, AnyByteOfANameIsSafe)
+{
+    const struct
+    {
+        int value;             // the two bytes, little-endian
+        const char *escaped;   // the name as the document spells it
+        std::string name;      // ... and as a reader decodes it
+        const char *hex;
+        std::string label;     // the Prometheus label value
+    } cases[] = {
+        { 0xFEFF, "\\u00ff\\u00festem", "\xC3\xBF\xC3\xBEstem", "fffe7374656d", "\xC3\xBF\xC3\xBEstem" },
+        { 0x7F01, "\\u0001\\u007fstem", std::string("\x01\x7Fstem"), "017f7374656d", std::string("\x01\x7Fstem") },
+        { 0x0A22, "\\\"\\nstem", "\"\nstem", "220a7374656d", "\\\"\\nstem" },
+    };
+    for (const auto &c : cases)
+    {
+        SimController sim = SimController::FromPreset("default");
+        sim.AddFault(R"({"kind": "CONFIG", "pageType": 8, "pageNumber": 1, "scope": "process", "set": [
+            {"buffer": "data", "offset": 32, "size": 2, "value": )" + std::to_string(c.value) + "}]}");
+        ReportRun r = RunReport(sim);
+        ASSERT_EQ(r.result.run.status, 0) << c.hex << r.result.run.out;
+        for (unsigned char ch : r.result.run.out)
+        {
+            ASSERT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << c.hex << ": byte " << (int)ch;
+        }
+        EXPECT_NE(r.result.run.out.find(std::string("\"name\": \"") + c.escaped + "\""), std::string::npos)
+            << c.hex << r.result.run.out;
+        const Json &volume = r.doc["controllers"][0]["volumes"][0];
+        EXPECT_EQ(volume["name"], c.name) << c.hex;
+        EXPECT_EQ(volume["name_hex"], c.hex) << c.hex;
+        EXPECT_EQ(SchemaErrors({ r.result.run.out }), "") << c.hex;
+
+        SimRunResult prometheus = sim.Program({ KELDRU_REPORT_BIN, "--prometheus" });
+        EXPECT_NE(prometheus.run.out.find("name=\"" + c.label + "\""), std::string::npos) << c.hex;
+    }
+}
+
 }  // namespace
 
 #endif
