@@ -531,6 +531,16 @@ void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, c
                 v["size_mb"] = bytes >> 20;
             }
             Json device = PhysDiskEntry(r, disk, "member");
+            // A member that failed in its slot has no location in its
+            // record: the slot is that of the device still attached there,
+            // so that the alert can say which disk to replace.
+            U16 enclosure = 0;
+            U16 slot = 0;
+            if (!DeviceHasLocation(&disk.DriverDeviceInfo) && ReadAttachedSlot(&r.adapter, &disk, &enclosure, &slot))
+            {
+                device["enclosure"] = enclosure;
+                device["slot"] = slot;
+            }
             device["volume_id"] = config.DevHandle;
             device["member_position"] = m;
 

@@ -53,17 +53,17 @@ const CheckCase kCases[] = {
       "controller 0 volume 321 member 1 (PD 3, 1:13): rebuilding; controller 0 volume 322: inactive; "
       "controller 0 volume 323: degraded, no rebuild running; "
       "controller 0 volume 323 member 1 (PD 7, serial TW0000020001): missing; "
-      "controller 0 volume 323 member 2 (PD 8, serial TW0000020002): failed; "
+      "controller 0 volume 323 member 2 (PD 8, 2:2): failed; "
       "controller 0 volume 323 member 3 (PD 9, 2:3): offline by request; "
-      "controller 0 volume 323 member 4 (PD 10, serial TW0000020004): failed by request; "
+      "controller 0 volume 323 member 4 (PD 10, 2:4): failed by request; "
       "controller 0 volume 323 member 5 (PD 11, 2:5): degraded; controller 0 volume 324: failed; "
-      "controller 0 volume 324 member 0 (PD 12, serial TW0000020006): out of sync; "
-      "controller 0 volume 324 member 1 (PD 13, serial TW0000020007): offline for another reason; "
+      "controller 0 volume 324 member 0 (PD 12, 2:6): out of sync; "
+      "controller 0 volume 324 member 1 (PD 13, 2:7): offline for another reason; "
       "controller 0 volume 324 member 2 (PD 14, 2:8): not compatible" +
           Perf(5, 1, 2, 1, 21, 9, 2, " resync_c0_v321=40.00%;;;0;100") },
     { "failed_member", kFailedMember, 0, 2,
       "KELDRU-REPORT CRITICAL - controller 0 volume 320: degraded, no rebuild running; "
-      "controller 0 volume 320 member 0 (PD 0, serial TW0000010000): failed" + Perf(1, 0, 1, 0, 4, 1, 0) },
+      "controller 0 volume 320 member 0 (PD 0, 1:0): failed" + Perf(1, 0, 1, 0, 4, 1, 0) },
     { "rebuild_in_progress", kRebuilding, 3600, 1,
       "KELDRU-REPORT WARNING - controller 0 volume 320: degraded, rebuilding 48.37%; "
       "controller 0 volume 320 member 1 (PD 1, 1:1): rebuilding" +

@@ -313,6 +313,15 @@ std::string PiShown(const Block &b)
 }
 
 // A device as DISPLAY's physical device section would show it.
+// DISPLAY shows a member offline for any reason but a request at no slot
+// (0:0): its record has none. The document gives the slot of the device
+// still attached there, where there is one.
+bool ShownAtNoSlot(const Json &d)
+{
+    return d["enclosure"].is_null() ||
+           (d["state"] == "offline" && d["offline_reason"] != "requested" && d["offline_reason"].is_string());
+}
+
 std::string DeviceFromDocument(const Json &d)
 {
     std::ostringstream s;
@@ -322,8 +331,8 @@ std::string DeviceFromDocument(const Json &d)
     {
         typeText = type == 29 ? "other" : type == 31 ? "unknown device" : "unknown Device";
     }
-    s << typeText << " " << (d["enclosure"].is_number() ? Number(d["enclosure"]) : "0") << ":"
-      << (d["slot"].is_number() ? Number(d["slot"]) : "0") << " " << PiFacts(d["pi"]);
+    s << typeText << " " << (ShownAtNoSlot(d) ? "0" : Number(d["enclosure"])) << ":"
+      << (ShownAtNoSlot(d) ? "0" : Number(d["slot"])) << " " << PiFacts(d["pi"]);
     unsigned long long address = 0;
     if (d["sas_address"].is_string())
     {
@@ -456,7 +465,7 @@ void CompareController(SimController &sim, const Json &c)
         for (const Json &m : v["members"])
         {
             const std::string label = "PHY[" + Number(m["position"]) + "] Enclosure#/Slot#";
-            EXPECT_EQ(b.Get(label), m["enclosure"].is_null() ? "0:0" : Number(m["enclosure"]) + ":" + Number(m["slot"]));
+            EXPECT_EQ(b.Get(label), ShownAtNoSlot(m) ? "0:0" : Number(m["enclosure"]) + ":" + Number(m["slot"]));
         }
     }
 
@@ -651,6 +660,35 @@ TEST(ReportFacts, AnyByteOfANameIsSafe)
 
         SimRunResult prometheus = sim.Program({ KELDRU_REPORT_BIN, "--prometheus" });
         EXPECT_NE(prometheus.run.out.find("name=\"" + c.label + "\""), std::string::npos) << c.hex;
+    }
+}
+
+// A member that failed in its slot is where the device still attached
+// there is: showcase's volume 323 has 2:2 failed and 2:4 failed by request
+// in their slots, and a missing member that is nowhere.
+TEST(ReportFacts, FailedMembersAreWhereTheirDevicesAre)
+{
+    SimController sim = SimController::FromPreset("showcase");
+    ReportRun r = RunReport(sim);
+    const Json &members = r.doc["controllers"][0]["volumes"][3]["members"];
+    ASSERT_EQ(r.doc["controllers"][0]["volumes"][3]["volume_id"], 323);
+    const struct
+    {
+        unsigned position;
+        const char *state;
+        Json enclosure;
+        Json slot;
+    } cases[] = {
+        { 1, "missing", Json(), Json() },
+        { 2, "failed", 2, 2 },
+        { 4, "failed_requested", 2, 4 },
+    };
+    for (const auto &c : cases)
+    {
+        const Json &m = members[c.position];
+        EXPECT_EQ(m["offline_reason"], c.state) << c.position;
+        EXPECT_EQ(m["enclosure"], c.enclosure) << c.position;
+        EXPECT_EQ(m["slot"], c.slot) << c.position;
     }
 }
 
