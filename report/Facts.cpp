@@ -846,6 +846,7 @@ Json CollectFacts(int controller)
 {
     Json doc;
     doc["format_version"] = kFormatVersion;
+    doc["format_minor"] = kFormatMinor;
     Json controllers = Json::array();
     Json errors = Json::array();
 

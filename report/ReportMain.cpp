@@ -182,7 +182,19 @@ int main(int argc, char **argv)
         return RunCheck(controller, static_cast<unsigned>(timeout));
     }
 
-    const report::Json doc = report::CollectFacts(controller);
+    report::Json doc = report::CollectFacts(controller);
+    // What made the document: the program, its version and the options,
+    // as they were understood.
+    report::Json generator;
+    generator["program"] = "keldru-report";
+    generator["version"] = KELDRU_REPORT_VERSION;
+    generator["options"] = report::Json::array();
+    if (controller >= 0)
+    {
+        generator["options"].push_back("--controller");
+        generator["options"].push_back(std::to_string(controller));
+    }
+    doc["generator"] = generator;
     if (prometheus)
     {
         std::cout << report::PrometheusText(doc);

@@ -692,6 +692,29 @@ TEST(ReportFacts, FailedMembersAreWhereTheirDevicesAre)
     }
 }
 
+// The document says what made it, and the schema takes the fields a later
+// minor version adds, as it promises.
+TEST(ReportFacts, TheDocumentSaysWhatMadeIt)
+{
+    SimController sim = SimController::FromPreset("default");
+    for (const std::vector<std::string> &options : { std::vector<std::string>{},
+                                                     std::vector<std::string>{ "--controller", "0" } })
+    {
+        ReportRun r = RunReport(sim, options);
+        ASSERT_TRUE(r.doc.is_object()) << r.result.run.out;
+        EXPECT_EQ(r.doc["format_version"], 1);
+        EXPECT_EQ(r.doc["format_minor"], 1);
+        EXPECT_EQ(r.doc["generator"]["program"], "keldru-report");
+        EXPECT_EQ(r.doc["generator"]["version"], KELDRU_VERSION_TEXT);
+        EXPECT_EQ(r.doc["generator"]["options"], Json(options));
+
+        Json later = r.doc;
+        later["added_later"] = true;
+        later["controllers"][0]["volumes"][0]["added_later"] = Json::array();
+        EXPECT_EQ(SchemaErrors({ r.result.run.out, later.dump() }), "");
+    }
+}
+
 }  // namespace
 
 #endif
