@@ -299,6 +299,12 @@ std::vector<Finding> Findings(const Json &doc)
     }
     for (const Json &e : doc["errors"])
     {
+        // A read the judgement does not depend on leaves the severity as
+        // it is; the document says it is incomplete.
+        if (!e.value("essential", true))
+        {
+            continue;
+        }
         std::string where = e["controller"].is_number() ? "controller " + std::to_string(e["controller"].get<unsigned>()) + ": "
                                                         : std::string();
         findings.push_back({ Weigh("controller", kControllerUnreadable),

@@ -239,12 +239,17 @@ struct Reader
     bool piSupport;
     Json *errors;
 
-    void Error(const std::string &what, ZAM_STATUS status)
+    // A read that failed. An essential one is one the health judgement
+    // depends on (the IR test, the volumes and their members, the hot
+    // spares): --check cannot say more than UNKNOWN then. Any other
+    // failure only makes the document incomplete.
+    void Error(const std::string &what, ZAM_STATUS status, bool essential = true)
     {
         Json e;
         e["controller"] = index;
         e["what"] = what;
         e["library_status"] = StatusText(status);
+        e["essential"] = essential;
         errors->push_back(e);
     }
 
@@ -461,11 +466,11 @@ Json BootRole(bool biosRead, const MPI2_CONFIG_PAGE_BIOS_2 &bios, ZAM_UINT64 wwi
 // members by the volume record, every hot spare, every device that is not
 // the host's device of a volume. A read that fails is an error of the
 // document and is passed over; a count that cannot be read is an error
-// too (the hot spares' count is taken as none, as DISPLAY does).
+// too.
 const MEMBER_WALK_POLICY kMembers = { MembersCountedByVolumePage, WalkReadPassesOver, WalkReadPassesOver };
 const VOLUME_WALK_POLICY kVolumes = { WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver,
                                       VolumeWalkAllVolumes, TRUE, &kMembers };
-const HOT_SPARE_WALK_POLICY kHotSpares = { WalkReadPassesOver, WalkReadPassesOver, TRUE, WALK_NO_CAP };
+const HOT_SPARE_WALK_POLICY kHotSpares = { WalkReadFailsWalk, WalkReadPassesOver, TRUE, WALK_NO_CAP };
 const DEVICE_WALK_POLICY kDevices = { WalkReadFailsWalk, WalkReadPassesOver, DeviceWalkNotVolumes, WALK_NO_CAP };
 
 // The volumes with their members; each member is also one of the
@@ -481,6 +486,22 @@ void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, c
         return;
     }
     const U32 count = walk.Volumes.Count;
+    // A walk that ends early looks like a controller with fewer volumes:
+    // the active configuration says how many there are.
+    U32 configured = 0;
+    const ZAM_STATUS configStatus = controller["raid"]["ir_firmware"].get<bool>()
+                                        ? ReadConfiguredVolumeCount(&r.adapter, &configured)
+                                        : ZAM_STATUS_SUCCESS;
+    if (configStatus != ZAM_STATUS_SUCCESS)
+    {
+        r.Error("active RAID configuration not read", configStatus);
+    }
+    else if (configured > count)
+    {
+        r.Error("the volume walk found " + std::to_string(count) + " of the " + std::to_string(configured) +
+                    " volumes the active RAID configuration lists",
+                ZAM_STATUS_FAILED);
+    }
     QEVLIB2_RAID_VOLUME_INFO volume;
     for (WALK_STATUS step = NextVolume(&walk, &volume); step == WalkEntry || step == WalkUnread;
          step = NextVolume(&walk, &volume))
@@ -576,7 +597,7 @@ void CollectDevices(Reader &r, Json &devices)
     DEVICE_WALK walk;
     if (StartDeviceWalk(&walk, &r.adapter, &kDevices) != SUCCESS)
     {
-        r.Error("device count not read", walk.Devices.CountStatus);
+        r.Error("device count not read", walk.Devices.CountStatus, false);
         return;
     }
     QEVLIB2_DEVICE_INFO device;
@@ -584,13 +605,24 @@ void CollectDevices(Reader &r, Json &devices)
     {
         devices.push_back(DeviceEntry(r, device));
     }
+    if (walk.Devices.ReadsPassedOver != 0)
+    {
+        r.Error(std::to_string(walk.Devices.ReadsPassedOver) + " of " + std::to_string(walk.Devices.Count) +
+                    " device records not read",
+                walk.Devices.LastReadStatus, false);
+    }
 }
 
 void CollectHotSpares(Reader &r, Json &controller, Json &devices)
 {
     Json spares = Json::array();
     HOT_SPARE_WALK walk;
-    (void)StartHotSpareWalk(&walk, &r.adapter, &kHotSpares);
+    if (StartHotSpareWalk(&walk, &r.adapter, &kHotSpares) != SUCCESS)
+    {
+        r.Error("hot spare count not read", walk.Spares.CountStatus);
+        controller["hot_spares"] = spares;
+        return;
+    }
     QEVLIB2_RAID_PHYSDISK_INFO disk;
     for (WALK_STATUS step = NextHotSpare(&walk, &disk); step == WalkEntry || step == WalkUnread;
          step = NextHotSpare(&walk, &disk))
@@ -631,11 +663,11 @@ void CollectEnclosures(Reader &r, Json &controller, bool biosRead, const MPI2_CO
             if (walk.NotAscending)
             {
                 r.Error("enclosure walk went round at handle " + std::to_string(page.EnclosureHandle),
-                        walk.FailedStatus);
+                        walk.FailedStatus, false);
             }
             else
             {
-                r.Error("enclosure walk failed", walk.FailedStatus);
+                r.Error("enclosure walk failed", walk.FailedStatus, false);
             }
         }
         if (step != EnclosureWalkPage)
@@ -668,17 +700,28 @@ void CollectEnclosures(Reader &r, Json &controller, bool biosRead, const MPI2_CO
 Json EventLog(Reader &r)
 {
     U32 length = 0;
-    if (QevLib2ConfigGetPage(&r.adapter, 0, MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_LOG,
-                             QevLib2ConfigActionHeader, NULL, &length) != ZAM_STATUS_SUCCESS)
+    ZAM_STATUS status = QevLib2ConfigGetPage(&r.adapter, 0, MPI2_CONFIG_PAGETYPE_EXTENDED, 0,
+                                             MPI2_CONFIG_EXTPAGETYPE_LOG, QevLib2ConfigActionHeader, NULL, &length);
+    if (status != ZAM_STATUS_SUCCESS)
     {
+        // A controller without an event log has no such page (or page type).
+        if (status != ZAM_STATUS_CONFIG_INVALID_PAGE && status != ZAM_STATUS_CONFIG_INVALID_TYPE)
+        {
+            r.Error("event log not read", status, false);
+        }
         return Json();
     }
     std::vector<uint8_t> page(length > sizeof(MPI2_CONFIG_PAGE_LOG_0) ? length : sizeof(MPI2_CONFIG_PAGE_LOG_0));
     U32 size = static_cast<U32>(page.size());
-    if (QevLib2ConfigGetPage(&r.adapter, 0, MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_LOG,
-                             QevLib2ConfigActionCurrent, page.data(), &size) != ZAM_STATUS_SUCCESS ||
-        size < offsetof(MPI2_CONFIG_PAGE_LOG_0, LogEntry))
+    status = QevLib2ConfigGetPage(&r.adapter, 0, MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_LOG,
+                                  QevLib2ConfigActionCurrent, page.data(), &size);
+    if (status == ZAM_STATUS_SUCCESS && size < offsetof(MPI2_CONFIG_PAGE_LOG_0, LogEntry))
     {
+        status = ZAM_STATUS_FAILED;
+    }
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        r.Error("event log not read", status, false);
         return Json();
     }
     MPI2_CONFIG_PAGE_LOG_0 log;
@@ -862,6 +905,7 @@ Json CollectFacts(int controller)
         e["controller"] = Json();
         e["what"] = "discovery failed";
         e["library_status"] = StatusText(status);
+        e["essential"] = true;
         errors.push_back(e);
     }
     else if (count == 0)
@@ -870,6 +914,7 @@ Json CollectFacts(int controller)
         e["controller"] = Json();
         e["what"] = "no controller found";
         e["library_status"] = StatusText(ZAM_STATUS_SUCCESS);
+        e["essential"] = true;
         errors.push_back(e);
     }
     else if (controller >= 0 && static_cast<U32>(controller) >= count)
@@ -878,6 +923,7 @@ Json CollectFacts(int controller)
         e["controller"] = controller;
         e["what"] = "controller not found";
         e["library_status"] = StatusText(ZAM_STATUS_ADAPTER_NOT_FOUND);
+        e["essential"] = true;
         errors.push_back(e);
     }
     else
@@ -897,6 +943,8 @@ Json CollectFacts(int controller)
     }
     doc["controllers"] = controllers;
     doc["errors"] = errors;
+    // Every read answered: nothing of the document is missing.
+    doc["complete"] = errors.empty();
     return doc;
 }
 

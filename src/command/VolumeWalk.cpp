@@ -4,6 +4,7 @@
 #include "VolumeWalk.h"
 
 #include "keldru.h"
+#include "mpi2_cnfg.h"
 #include "pal.h"
 #include "palmpi.h"
 #include "palutil.h"
@@ -21,6 +22,59 @@ ZAM_STATUS ReadVolumeMember(QEVLIB2_HANDLE VolumeHandle, U32 MemberIndex, PTR_QE
     U32 size = (U32)sizeof(QEVLIB2_RAID_PHYSDISK_INFO);
     PalMemSet(PtrMember, 0, size);
     return PalMpiGetRaidPhysDiskInfo(0, MemberIndex, &VolumeHandle, TRUE, PtrMember, &size);
+}
+
+ZAM_STATUS ReadConfiguredVolumeCount(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 *PtrVolumeCount)
+{
+    *PtrVolumeCount = 0;
+    U32 length = 0;
+    ZAM_STATUS status = PalMpiConfigGetPage(PtrAdapterHandle, MPI2_RAID_PGAD_FORM_ACTIVE_CONFIG,
+                                            MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_RAID_CONFIG,
+                                            QevLib2ConfigActionHeader, 0, &length);
+    if (status == ZAM_STATUS_CONFIG_INVALID_PAGE)
+    {
+        return ZAM_STATUS_SUCCESS;
+    }
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        return status;
+    }
+    const U32 header = (U32)offsetof(MPI2_CONFIG_PAGE_RAID_CONFIGURATION_0, ConfigElement);
+    const U32 bufferLength = (length > header) ? length : header;
+    PU8 page = (PU8)PalZeroAlloc(bufferLength);
+    if (page == 0)
+    {
+        return ZAM_STATUS_NO_MEMORY;
+    }
+    U32 pageLength = bufferLength;
+    status = PalMpiConfigGetPage(PtrAdapterHandle, MPI2_RAID_PGAD_FORM_ACTIVE_CONFIG, MPI2_CONFIG_PAGETYPE_EXTENDED,
+                                 0, MPI2_CONFIG_EXTPAGETYPE_RAID_CONFIG, QevLib2ConfigActionCurrent, page, &pageLength);
+    /* The length the page reports may exceed what was read. */
+    const U32 valid = (pageLength < bufferLength) ? pageLength : bufferLength;
+    if (status == ZAM_STATUS_CONFIG_INVALID_PAGE)
+    {
+        status = ZAM_STATUS_SUCCESS;
+    }
+    else if (status == ZAM_STATUS_SUCCESS)
+    {
+        const U32 elements = (valid >= header) ? ((const MPI2_CONFIG_PAGE_RAID_CONFIGURATION_0 *)page)->NumElements : 0;
+        if (valid < header || valid < header + elements * MPI2_RAIDCONFIG0_ELEMENT_STRIDE)
+        {
+            status = ZAM_STATUS_FAILED;
+        }
+        for (U32 i = 0; status == ZAM_STATUS_SUCCESS && i < elements; i++)
+        {
+            MPI2_RAIDCONFIG0_CONFIG_ELEMENT element;
+            PalMemCpy(&element, page + header + i * MPI2_RAIDCONFIG0_ELEMENT_STRIDE, (U32)sizeof(element));
+            if ((element.ElementFlags & MPI2_RAIDCONFIG0_EFLAGS_MASK_ELEMENT_TYPE) ==
+                MPI2_RAIDCONFIG0_EFLAGS_VOLUME_ELEMENT)
+            {
+                (*PtrVolumeCount)++;
+            }
+        }
+    }
+    PalMemFree(page);
+    return status;
 }
 
 static void SetWalk(VOLUME_WALK *PtrWalk, PTR_QEVLIB2_HANDLE PtrAdapterHandle, const VOLUME_WALK_POLICY *PtrPolicy)

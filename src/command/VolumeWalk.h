@@ -94,6 +94,12 @@ WALK_STATUS NextVolume(VOLUME_WALK *PtrWalk, PTR_QEVLIB2_RAID_VOLUME_INFO PtrVol
  * the whole walk. */
 WALK_STATUS NextMember(VOLUME_WALK *PtrWalk, PTR_QEVLIB2_RAID_PHYSDISK_INFO PtrMember);
 
+/* The number of volume elements RAID Configuration page 0 of the active
+ * configuration lists: what a complete volume walk finds. A controller
+ * without an active configuration (the page does not exist) lists none;
+ * a page shorter than its element count needs is ZAM_STATUS_FAILED. */
+ZAM_STATUS ReadConfiguredVolumeCount(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 *PtrVolumeCount);
+
 /* One volume by index, into a record zeroed first; the library's status. */
 ZAM_STATUS ReadVolumeAtIndex(PTR_QEVLIB2_HANDLE PtrAdapterHandle, U32 VolumeIndex,
                              PTR_QEVLIB2_RAID_VOLUME_INFO PtrVolume);

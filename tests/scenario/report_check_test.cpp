@@ -196,6 +196,69 @@ TEST_P(ReportCheckFaults, AnUnreadableControllerIsUnknown)
 INSTANTIATE_TEST_SUITE_P(Faults, ReportCheckFaults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
+// Reads that once looked like a controller without volumes: showcase is
+// CRITICAL, and with each of them --check says so or cannot tell, never OK.
+TEST(ReportCheckFaults, NoFailedReadPassesForNoVolumes)
+{
+    const struct
+    {
+        const char *name;
+        const char *rule;
+        int status;
+        std::string line;   // the status line's start
+    } cases[] = {
+        { "IOC FACTS once", R"({"kind": "IOC_FACTS", "errno": "EIO", "count": 1, "scope": "process"})", 2,
+          "KELDRU-REPORT CRITICAL - controller 0 volume 321:" },
+        { "IO Unit page 1 once",
+          R"({"kind": "CONFIG", "pageType": 0, "pageNumber": 1, "errno": "EIO", "count": 1, "scope": "process"})", 2,
+          "KELDRU-REPORT CRITICAL - controller 0 volume 321:" },
+        // The volume walk's first read answered "no such page" ends the walk
+        // before any volume: the active configuration lists five.
+        { "volume walk ended at its start",
+          R"({"kind": "CONFIG", "pageType": 8, "pageNumber": 0, "iocStatus": "0x0022", "from": 11, "count": 1,)"
+          R"( "scope": "process"})",
+          3,
+          "KELDRU-REPORT UNKNOWN - controller 0: the volume walk found 0 of the 5 volumes the active RAID "
+          "configuration lists (library status 0x00000001) |" },
+    };
+    for (const auto &c : cases)
+    {
+        SimController sim = SimController::FromPreset("showcase");
+        sim.AddFault(c.rule);
+        ReportRun check = RunReport(sim, { "--check" });
+        EXPECT_EQ(check.result.run.status, c.status) << c.name << ": " << check.result.run.out;
+        EXPECT_EQ(check.result.run.out.compare(0, c.line.size(), c.line), 0) << c.name << ": " << check.result.run.out;
+
+        ReportRun doc = RunReport(sim);
+        ASSERT_TRUE(doc.doc.is_object()) << c.name;
+        EXPECT_EQ(doc.doc["complete"], c.status == 3 ? false : true) << c.name;
+        EXPECT_EQ(SchemaErrors({ doc.result.run.out }), "") << c.name;
+    }
+}
+
+// A read the judgement does not depend on (here the enclosure walk) leaves
+// the severity as it is; the document and the Prometheus text say they
+// are incomplete.
+TEST(ReportCheckFaults, AnInessentialReadMakesTheDocumentIncomplete)
+{
+    SimController sim = SimController::FromPreset("showcase");
+    sim.AddFault(R"({"kind": "CONFIG", "extType": 21, "action": "READ_CURRENT", "errno": "EIO", "scope": "process"})");
+    ReportRun check = RunReport(sim, { "--check" });
+    EXPECT_EQ(check.result.run.status, 2) << check.result.run.out;
+    EXPECT_EQ(check.result.run.out.find("enclosure"), std::string::npos) << check.result.run.out;
+
+    ReportRun doc = RunReport(sim);
+    ASSERT_TRUE(doc.doc.is_object());
+    EXPECT_EQ(doc.doc["complete"], false);
+    ASSERT_EQ(doc.doc["errors"].size(), 1u) << doc.doc["errors"].dump();
+    EXPECT_EQ(doc.doc["errors"][0]["essential"], false);
+    EXPECT_EQ(doc.doc["errors"][0]["what"], "enclosure walk failed");
+    EXPECT_EQ(SchemaErrors({ doc.result.run.out }), "");
+
+    SimRunResult prometheus = sim.Program({ KELDRU_REPORT_BIN, "--prometheus" });
+    EXPECT_NE(prometheus.run.out.find("\nkeldru_report_complete 0\n"), std::string::npos) << prometheus.run.out;
+}
+
 // A controller that answers too slowly is UNKNOWN when the time is up.
 TEST(ReportCheckTimeout, ARunOutOfTimeIsUnknown)
 {
