@@ -108,6 +108,20 @@ static void PrepareIocInfoRequest(DRIVER_IOC_INFO *PtrIocInfo, U32 AdapterNumber
     PtrIocInfo->Header.RecordSize = sizeof(DRIVER_IOC_INFO);
 }
 
+/* Whether a reply the transport delivered is an IOC FACTS reply that
+ * answers: the function echoed, a length, and no failing IOC status. A
+ * refused request, or a reply the driver never wrote, is a failed read
+ * (the IR test must not take its zeros for firmware without IR). */
+static BOOLEAN IocFactsAnswered(const U8 *PtrReply, U32 Length)
+{
+    MPI2_IOC_FACTS_REPLY Reply;
+    memset(&Reply, 0, sizeof(Reply));
+    memcpy(&Reply, PtrReply, Length < sizeof(Reply) ? Length : sizeof(Reply));
+    return (Reply.Function == MPI2_FUNCTION_IOC_FACTS && Reply.MsgLength != 0 &&
+            (Reply.IOCStatus & MPI2_IOCSTATUS_MASK) == MPI2_IOCSTATUS_SUCCESS)
+               ? TRUE : FALSE;
+}
+
 /* Tests the adapter's firmware for IR and records the answer in the entry
  * and its public record: known when the firmware answered, unknown when a
  * read the test needs failed (the answer then stays "not IR"). */
@@ -170,6 +184,10 @@ static ZAM_STATUS AddDiscoveredAdapter(PTR_LIBRARY_EXTENSION PtrLibraryExtension
     memset(IocFacts, 0, sizeof(IocFacts));
     Status = GetIocFacts(PtrLibraryExtension, &PtrAdapterEntry->Header.Handle,
                          IocFacts, &IocFactsLength, NULL);
+    if (Status == ZAM_STATUS_SUCCESS && !IocFactsAnswered(IocFacts, IocFactsLength))
+    {
+        Status = ZAM_STATUS_IOCFACTS_FAILURE;
+    }
     if (Status != ZAM_STATUS_SUCCESS)
     {
         /* The adapter stays listed; its record is completed on request. */
@@ -710,7 +728,8 @@ ZAM_STATUS GetAdapterInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
             U32 IocFactsLength = sizeof(IocFacts);
             memset(IocFacts, 0, sizeof(IocFacts));
             if (GetIocFacts(PtrLibraryExtension, &AdapterHandle, IocFacts, &IocFactsLength, NULL) ==
-                ZAM_STATUS_SUCCESS)
+                    ZAM_STATUS_SUCCESS &&
+                IocFactsAnswered(IocFacts, IocFactsLength))
             {
                 memcpy(&PtrAdapterEntry->IocFacts, IocFacts, IocFactsLength);
                 TestRaidFirmware(PtrLibraryExtension, PtrAdapterEntry);

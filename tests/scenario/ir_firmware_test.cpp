@@ -26,6 +26,12 @@ struct FailedRead
 
 const FailedRead kOnce[] = {
     { "IOC FACTS", R"({"kind": "IOC_FACTS", "errno": "EIO", "count": 1, "scope": "process"})", "function=IOC_FACTS" },
+    // A refused IOC FACTS, and one whose reply the driver never wrote: no
+    // answer either.
+    { "IOC FACTS refused", R"({"kind": "IOC_FACTS", "iocStatus": "0x0004", "count": 1, "scope": "process"})",
+      "function=IOC_FACTS" },
+    { "IOC FACTS untouched", R"({"kind": "IOC_FACTS", "untouched": true, "count": 1, "scope": "process"})",
+      "function=IOC_FACTS" },
     { "IO Unit page 1",
       R"({"kind": "CONFIG", "pageType": 0, "pageNumber": 1, "errno": "EIO", "count": 1, "scope": "process"})",
       "type=0x00 number=1 ext=0x00" },
