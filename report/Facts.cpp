@@ -880,6 +880,14 @@ bool CollectController(unsigned index, Json &errors, Json &out)
 
 }  // namespace
 
+const std::vector<std::string> kVolumeStateNames = { "missing", "failed", "initializing", "online",
+                                                     "degraded", "optimal", "unknown" };
+const std::vector<std::string> kPhysDiskStateNames = { "not_configured", "not_compatible", "offline", "online",
+                                                       "hot_spare", "degraded", "rebuilding", "optimal", "unknown" };
+const std::vector<std::string> kOfflineReasonNames = { "none", "missing", "failed", "out_of_sync",
+                                                       "requested", "failed_requested", "other" };
+const std::vector<std::string> kDeviceStateNames = { "standby", "ready", "available" };
+
 uint32_t DiscoveryFlags()
 {
     return PAL_DISCOVERY_FLAGS | QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK;

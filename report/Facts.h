@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace report {
 
@@ -30,6 +32,13 @@ constexpr int kFormatMinor = 2;
 // (adapters of the SAS3 family) and the RAID physical-disk walk read once
 // per adapter instead of once per device.
 uint32_t DiscoveryFlags();
+
+// Every name the document may give a volume's state, a member's or hot
+// spare's state, a member's offline reason, and a bare device's state.
+extern const std::vector<std::string> kVolumeStateNames;
+extern const std::vector<std::string> kPhysDiskStateNames;
+extern const std::vector<std::string> kOfflineReasonNames;
+extern const std::vector<std::string> kDeviceStateNames;
 
 // Discovers the adapters and returns the document: every adapter, or only
 // the one at index `controller` when it is not negative. What could not

@@ -1,12 +1,17 @@
 /*
- * keldru-report --prometheus: every metric is a gauge; labels name the
- * controller, the volume ID, the enclosure, the slot and the SAS address
- * (empty when the firmware no longer gives them).
+ * keldru-report --prometheus: every metric is a gauge. A series is keyed
+ * by what does not change while a disk fails: a volume by its Volume ID,
+ * a member by its volume and position, a hot spare by its physical disk
+ * number, any other device by its SAS address. Where a disk is and what
+ * it is (enclosure, slot, SAS address, serial) are labels of its _info
+ * series only, and every state is one 0/1 series per possible state.
  */
 #include "Prometheus.h"
 
 #include "Check.h"
+#include "Facts.h"
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -115,6 +120,29 @@ Labels With(Labels labels, const std::string &name, const std::string &value)
     return labels;
 }
 
+// One 0/1 sample per possible value of a state: the one the object has is 1.
+void AddStates(Exposition &e, const std::string &name, const std::string &help, const Labels &key,
+               const std::string &label, const std::vector<std::string> &names, const Json &value)
+{
+    for (const std::string &n : names)
+    {
+        e.Add(name, help, With(key, label, n), value.is_string() && value.get<std::string>() == n);
+    }
+}
+
+// A progress percentage (two decimals) as a ratio from 0 to 1, to the
+// same precision.
+Json Ratio(const Json &percent)
+{
+    if (!percent.is_number())
+    {
+        return Json();
+    }
+    char text[32];
+    snprintf(text, sizeof text, "%.4f", percent.get<double>() / 100.0);
+    return Json(std::stod(text));
+}
+
 }  // namespace
 
 std::string PrometheusText(const Json &doc)
@@ -141,6 +169,8 @@ std::string PrometheusText(const Json &doc)
         e.Add("keldru_controller_volumes", "Volumes of a controller.", controller, c["volumes"].size());
         e.Add("keldru_controller_physical_devices", "Physical devices of a controller, members and hot spares included.",
               controller, c["physical_devices"].size());
+        e.Add("keldru_controller_hot_spares", "Global hot spares of a controller.", controller,
+              c["hot_spares"].size());
         if (c["event_log"].is_object())
         {
             e.Add("keldru_controller_event_log_entries", "Entries of the IR event log.", controller,
@@ -154,7 +184,8 @@ std::string PrometheusText(const Json &doc)
                   With(With(With(volume, "name", Text(v["name"])), "raid_level", Text(v["raid_level"])), "wwid",
                        Text(v["wwid"])),
                   1);
-            e.Add("keldru_volume_state", "1 for the volume's state.", With(volume, "state", Text(v["state"])), 1);
+            AddStates(e, "keldru_volume_state", "1 for the volume's state, 0 for every other.", volume, "state",
+                      kVolumeStateNames, v["state"]);
             e.Add("keldru_volume_severity", "The volume's own conditions by the check's table: 0 OK to 3 UNKNOWN.",
                   volume, static_cast<int>(VolumeSeverity(v)));
             e.Add("keldru_volume_inactive", "1 when the volume is inactive.", volume, v["inactive"]);
@@ -162,32 +193,66 @@ std::string PrometheusText(const Json &doc)
             e.Add("keldru_volume_size_bytes", "The volume's size in bytes.", volume, v["size_bytes"]);
             e.Add("keldru_volume_members", "Members of the volume.", volume, v["members"].size());
             const Labels operation = With(volume, "operation", Text(v["operation"]["kind"]));
-            e.Add("keldru_volume_operation_percent", "Progress of the volume's background operation.", operation,
-                  v["operation"]["percent_complete"]);
+            e.Add("keldru_volume_operation_ratio", "Progress of the volume's background operation, 0 to 1.", operation,
+                  Ratio(v["operation"]["percent_complete"]));
             e.Add("keldru_volume_operation_remaining_blocks", "Blocks the background operation has left.", operation,
                   v["operation"]["remaining_blocks"]);
         }
 
+        // Members by their place in their volume, hot spares by their
+        // physical disk number, other devices by their SAS address: never
+        // by a serial number or a slot, which a missing disk lacks.
+        unsigned unaddressed = 0;
         for (const Json &d : c["physical_devices"])
         {
-            Labels device = With(With(With(controller, "enclosure", Text(d["enclosure"])), "slot", Text(d["slot"])),
-                                 "sas_address", Text(d["sas_address"]));
-            device.push_back({ "role", Text(d["role"]) });
-            device.push_back({ "volume_id", d.contains("volume_id") ? Text(d["volume_id"]) : std::string() });
-            device.push_back({ "serial", Text(d["serial"]) });
-            e.Add("keldru_physical_device_state", "1 for the device's state.",
-                  With(With(device, "state", Text(d["state"])), "offline_reason", Text(d["offline_reason"])), 1);
-            e.Add("keldru_physical_device_severity", "A member's condition by the check's table: 0 OK to 3 UNKNOWN.",
-                  device, static_cast<int>(DeviceSeverity(d)));
-            e.Add("keldru_physical_device_size_bytes", "The device's capacity in bytes.", device, d["size_bytes"]);
-        }
-
-        for (const Json &s : c["hot_spares"])
-        {
-            e.Add("keldru_hot_spare_pool", "The hot-spare pool of a global hot spare.",
-                  With(With(With(controller, "enclosure", Text(s["enclosure"])), "slot", Text(s["slot"])),
-                       "sas_address", Text(s["sas_address"])),
-                  s["pool"]);
+            const std::string role = Text(d["role"]);
+            Labels key;
+            std::string prefix;
+            if (role == "member")
+            {
+                key = With(With(With(controller, "volume_id", Text(d["volume_id"])), "position",
+                                Text(d["member_position"])),
+                           "physical_disk_number", Text(d["physical_disk_number"]));
+                prefix = "keldru_member";
+            }
+            else if (role == "hot_spare")
+            {
+                key = With(controller, "physical_disk_number", Text(d["physical_disk_number"]));
+                prefix = "keldru_hot_spare";
+            }
+            else
+            {
+                key = With(controller, "device",
+                           d["sas_address"].is_string() ? Text(d["sas_address"])
+                                                        : "unaddressed-" + std::to_string(unaddressed++));
+                prefix = "keldru_device";
+            }
+            Labels info = With(With(With(With(key, "enclosure", Text(d["enclosure"])), "slot", Text(d["slot"])),
+                                    "sas_address", Text(d["sas_address"])),
+                               "serial", Text(d["serial"]));
+            info.push_back({ "type", Text(d["type"]) });
+            e.Add(prefix + "_info", "Where the disk is and what it is, always 1.", info, 1);
+            if (role == "member")
+            {
+                AddStates(e, "keldru_member_state", "1 for the member's state, 0 for every other.", key, "state",
+                          kPhysDiskStateNames, d["state"]);
+                AddStates(e, "keldru_member_offline_reason", "1 for why the member is offline (none when it is not).",
+                          key, "reason", kOfflineReasonNames,
+                          d["offline_reason"].is_null() ? Json("none") : d["offline_reason"]);
+                e.Add("keldru_member_severity", "The member's condition by the check's table: 0 OK to 3 UNKNOWN.", key,
+                      static_cast<int>(DeviceSeverity(d)));
+            }
+            else if (role == "device")
+            {
+                AddStates(e, "keldru_device_state", "1 for the device's state, 0 for every other.", key, "state",
+                          kDeviceStateNames, d["state"]);
+            }
+            else
+            {
+                e.Add("keldru_hot_spare_pool", "The hot-spare pool of a global hot spare.", key,
+                      d.contains("hot_spare_pool") ? d["hot_spare_pool"] : Json());
+            }
+            e.Add(prefix + "_size_bytes", "The disk's capacity in bytes.", key, d["size_bytes"]);
         }
 
         for (const Json &x : c["enclosures"])

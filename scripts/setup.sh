@@ -5,8 +5,9 @@ set -e
 
 # valgrind, gnuplot-nox and python3 serve the benchmark (bench/bench.py);
 # clang and its runtime (libFuzzer, the sanitizers) build the fuzz targets;
-# cppcheck and clang-tidy are the static analysis of scripts/test.sh.
-PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox clang libclang-rt-14-dev cppcheck clang-tidy"
+# cppcheck and clang-tidy are the static analysis of scripts/test.sh;
+# prometheus brings promtool, which checks keldru-report's exposition.
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox clang libclang-rt-14-dev cppcheck clang-tidy prometheus"
 
 missing=""
 for p in $PACKAGES; do
@@ -30,5 +31,15 @@ else
 fi
 
 echo "setup: installing$missing"
+# Only promtool is wanted of prometheus: its server is not started by the
+# install (a policy that refuses every service start, for the install's
+# length, unless the machine has a policy of its own).
+guard=""
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+    guard=/usr/sbin/policy-rc.d
+    trap '$SUDO rm -f "$guard"' EXIT
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$guard" >/dev/null
+    $SUDO chmod 755 "$guard"
+fi
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing

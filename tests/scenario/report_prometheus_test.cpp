@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #if defined(QEVSIM_BIN) && defined(KELDRU_REPORT_BIN)
@@ -76,6 +77,27 @@ std::vector<Sample> Named(const std::vector<Sample> &samples, const std::string 
     return kept;
 }
 
+// A state is one 0/1 sample per possible value: the 1 is the document's.
+std::multiset<std::string> StatesOne(const std::vector<Sample> &samples, const std::string &name,
+                                     const std::vector<std::string> &key, const std::string &label)
+{
+    std::multiset<std::string> ones;
+    for (const Sample &s : Named(samples, name))
+    {
+        EXPECT_TRUE(s.value == "0" || s.value == "1") << name;
+        if (s.value == "1")
+        {
+            std::string text;
+            for (const std::string &k : key)
+            {
+                text += s.labels.at(k) + "/";
+            }
+            ones.insert(text + s.labels.at(label));
+        }
+    }
+    return ones;
+}
+
 TEST(ReportPrometheus, TheSameFactsAsGauges)
 {
     for (const char *source : { "showcase", "two-adapters", "empty" })
@@ -93,51 +115,68 @@ TEST(ReportPrometheus, TheSameFactsAsGauges)
         EXPECT_EQ(Named(samples, "keldru_report_check_status")[0].value, std::to_string(check.result.run.status));
         EXPECT_EQ(Named(samples, "keldru_report_complete")[0].value, "1");
 
-        // One state sample per volume and per physical device, labelled
-        // as the document names them.
-        std::multiset<std::string> volumes, shownVolumes, devices, shownDevices;
+        // Each volume, member, hot spare and device in its state, keyed as
+        // the document places it.
+        std::multiset<std::string> volumes, members, devices, spares;
+        size_t volumeCount = 0, memberCount = 0, deviceCount = 0;
         for (const Json &c : doc.doc["controllers"])
         {
+            const std::string controller = std::to_string(c["index"].get<unsigned>()) + "/";
             for (const Json &v : c["volumes"])
             {
-                volumes.insert(std::to_string(c["index"].get<unsigned>()) + "/" +
-                               std::to_string(v["volume_id"].get<unsigned>()) + "/" + v["state"].get<std::string>());
+                volumeCount++;
+                volumes.insert(controller + std::to_string(v["volume_id"].get<unsigned>()) + "/" +
+                               v["state"].get<std::string>());
             }
             for (const Json &d : c["physical_devices"])
             {
-                devices.insert(std::to_string(c["index"].get<unsigned>()) + "/" +
-                               (d["enclosure"].is_null() ? "" : d["enclosure"].dump()) + "/" +
-                               (d["slot"].is_null() ? "" : d["slot"].dump()) + "/" +
-                               (d["sas_address"].is_null() ? "" : d["sas_address"].get<std::string>()) + "/" +
-                               d["state"].get<std::string>());
+                if (d["role"] == "member")
+                {
+                    memberCount++;
+                    members.insert(controller + d["volume_id"].dump() + "/" + d["member_position"].dump() + "/" +
+                                   d["physical_disk_number"].dump() + "/" + d["state"].get<std::string>());
+                }
+                else if (d["role"] == "hot_spare")
+                {
+                    spares.insert(controller + d["physical_disk_number"].dump() + "/" + d["hot_spare_pool"].dump());
+                }
+                else
+                {
+                    deviceCount++;
+                    devices.insert(controller + d["sas_address"].get<std::string>() + "/" +
+                                   d["state"].get<std::string>());
+                }
             }
         }
-        for (const Sample &s : Named(samples, "keldru_volume_state"))
+        EXPECT_EQ(StatesOne(samples, "keldru_volume_state", { "controller", "volume_id" }, "state"), volumes);
+        EXPECT_EQ(Named(samples, "keldru_volume_state").size(), volumeCount * 7);
+        EXPECT_EQ(StatesOne(samples, "keldru_member_state", { "controller", "volume_id", "position",
+                                                              "physical_disk_number" }, "state"),
+                  members);
+        EXPECT_EQ(Named(samples, "keldru_member_state").size(), memberCount * 9);
+        EXPECT_EQ(Named(samples, "keldru_member_offline_reason").size(), memberCount * 7);
+        EXPECT_EQ(StatesOne(samples, "keldru_device_state", { "controller", "device" }, "state"), devices);
+        EXPECT_EQ(Named(samples, "keldru_device_state").size(), deviceCount * 3);
+        std::multiset<std::string> shownSpares;
+        for (const Sample &s : Named(samples, "keldru_hot_spare_pool"))
         {
-            EXPECT_EQ(s.value, "1");
-            shownVolumes.insert(s.labels.at("controller") + "/" + s.labels.at("volume_id") + "/" + s.labels.at("state"));
+            shownSpares.insert(s.labels.at("controller") + "/" + s.labels.at("physical_disk_number") + "/" + s.value);
         }
-        for (const Sample &s : Named(samples, "keldru_physical_device_state"))
-        {
-            shownDevices.insert(s.labels.at("controller") + "/" + s.labels.at("enclosure") + "/" + s.labels.at("slot") +
-                                "/" + s.labels.at("sas_address") + "/" + s.labels.at("state"));
-        }
-        EXPECT_EQ(shownVolumes, volumes);
-        EXPECT_EQ(shownDevices, devices);
+        EXPECT_EQ(shownSpares, spares);
     }
 }
 
-// A rebuild's progress is a gauge of its own, and a controller that
+// A rebuild's progress is a ratio of its own, and a controller that
 // cannot be read says so.
 TEST(ReportPrometheus, ProgressAndFailures)
 {
     SimController sim = SimController::FromJson(kRebuilding);
     sim.Advance(3600);
     const std::vector<Sample> samples = Parse(RunReport(sim, { "--prometheus" }).result.run.out);
-    const std::vector<Sample> progress = Named(samples, "keldru_volume_operation_percent");
+    const std::vector<Sample> progress = Named(samples, "keldru_volume_operation_ratio");
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_EQ(progress[0].labels.at("operation"), "resync");
-    EXPECT_EQ(progress[0].value, "48.37");
+    EXPECT_EQ(progress[0].value, "0.4837");
 
     SimController broken = SimController::FromPreset("default");
     broken.AddFault(R"({"kind": "open", "scope": "process", "from": 2, "errno": "EACCES"})");
@@ -146,6 +185,55 @@ TEST(ReportPrometheus, ProgressAndFailures)
     const std::vector<Sample> none = Parse(failed.result.run.out);
     EXPECT_EQ(Named(none, "keldru_report_complete")[0].value, "0");
     EXPECT_EQ(Named(none, "keldru_report_check_status")[0].value, "3");
+}
+
+// Two and three missing members without a serial in their RAID inquiry
+// data, which share no slot, SAS address or serial: once the same label
+// set twice, and the scrape lost both.
+const char kTwoMissing[] =
+    R"({"adapters": [{"enclosures": [{"handle": 1, "slots": 6}],)"
+    R"( "disks": [{"slot": 0}, {"slot": 1, "serial": ""}, {"slot": 2}, {"slot": 3, "serial": ""}],)"
+    R"( "volumes": [{"type": "RAID10", "state": "degraded", "members": ["1:0",)"
+    R"( {"disk": "1:1", "state": "offline", "offlineReason": "missing"}, "1:2",)"
+    R"( {"disk": "1:3", "state": "offline", "offlineReason": "missing"}]}]}]})";
+const char kThreeMissing[] =
+    R"({"adapters": [{"enclosures": [{"handle": 1, "slots": 8}],)"
+    R"( "disks": [{"slot": 0}, {"slot": 1, "serial": ""}, {"slot": 2}, {"slot": 3, "serial": ""}, {"slot": 4},)"
+    R"( {"slot": 5, "serial": ""}],)"
+    R"( "volumes": [{"type": "RAID10", "state": "degraded", "members": ["1:0",)"
+    R"( {"disk": "1:1", "state": "offline", "offlineReason": "missing"}, "1:2",)"
+    R"( {"disk": "1:3", "state": "offline", "offlineReason": "missing"}, "1:4",)"
+    R"( {"disk": "1:5", "state": "offline", "offlineReason": "missing"}]}]}]})";
+
+// Every preset and derived state: the exposition parses strictly, no label
+// set stands twice in a metric, and promtool finds nothing to say.
+TEST(ReportPrometheus, EverySeriesOnceAndPromtoolClean)
+{
+    std::vector<std::string> sources = { "default", "empty", "ir-disabled", "large", "many-devices", "no-adapter",
+                                         "no-raid", "showcase", "two-adapters" };
+    sources.insert(sources.end(), { kFailedMember, kRebuilding, kInitialising, kSecondAdapterDegraded, kTwoMissing,
+                                    kThreeMissing });
+    for (const std::string &source : sources)
+    {
+        SCOPED_TRACE(source.substr(0, 80));
+        SimController sim = SimController::From(source);
+        const std::string text = RunReport(sim, { "--prometheus" }).result.run.out;
+        std::set<std::string> seen;
+        for (const Sample &s : Parse(text))
+        {
+            std::string key = s.name;
+            for (const auto &label : s.labels)
+            {
+                key += "," + label.first + "=" + label.second;
+            }
+            EXPECT_TRUE(seen.insert(key).second) << "twice: " << key;
+        }
+        const std::string file = sim.StatePath() + ".prom";
+        std::ofstream(file) << text;
+        ProcessResult promtool = RunProcess({ "/bin/sh", "-c", "promtool check metrics < '" + file + "' 2>&1" });
+        EXPECT_EQ(promtool.status, 0) << promtool.out;
+        EXPECT_EQ(promtool.out, "");
+    }
 }
 
 // The manual page shows the table --check judges by, row for row.
