@@ -11,6 +11,12 @@ add_test(NAME ManPages
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/man_pages_test.sh
                  ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data $<TARGET_FILE:qevsim>)
 
+# The alerting rules shipped with keldru: valid, and each alert firing on
+# the series keldru-report writes when it should (promtool, from
+# Debian's prometheus package).
+add_test(NAME AlertRules
+         COMMAND sh -c "promtool check rules '${PROJECT_SOURCE_DIR}/report/prometheus/keldru-alerts.yml' && cd '${PROJECT_SOURCE_DIR}/tests/prometheus' && promtool test rules keldru-alerts_test.yml")
+
 add_test(NAME Completion
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh
                  ${PROJECT_SOURCE_DIR}/completion/keldru ${CMAKE_CURRENT_SOURCE_DIR}/data)

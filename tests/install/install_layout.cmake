@@ -12,6 +12,7 @@ if(NOT result EQUAL 0)
 endif()
 
 foreach(path IN ITEMS sbin/keldru sbin/keldru-report share/keldru-report/keldru-report.schema.json
+                      share/keldru/prometheus/keldru-alerts.yml
                       bin/qevsim lib/qevsim/libqevsim.so
                       share/qevsim/presets/default.json
                       share/man/man8/keldru.8.gz share/man/man8/keldru-report.8.gz
