@@ -623,6 +623,13 @@ ZAM_STATUS QevLib2GetAdapterInfo(U32 AdapterIndex,
                                  PTR_QEVLIB2_ADAPTER_INFO PtrAdapterInfo,
                                  PU32 PtrAdapterInfoSize);
 
+/* The control node an open of this process failed on and the system's
+ * error number (errno) for it: a node that exists but could not be opened
+ * wins over one that does not exist. ZAM_STATUS_NO_MORE_ITEMS when no open
+ * failed. The path is cut to NodePathLength - 1 characters and always
+ * ends in a zero byte. */
+ZAM_STATUS QevLib2GetOpenFailure(PCHAR PtrNodePath, U32 NodePathLength, PU32 PtrSystemError);
+
 /* The control node that serves an adapter and the driver's number of the
  * adapter on it. The path is cut to NodePathLength - 1 characters and
  * always ends in a zero byte. */

@@ -156,6 +156,11 @@ typedef struct _LIBRARY_EXTENSION
     U32 DiscoveryFlags;                 /* last given to QevLib2GetAdapterCount */
     U32 NextHandleNumber;               /* running number of the next handle */
     QEVLIB2_IOC_STATUS LastIocStatus;   /* IOC status of the last MPI request */
+    /* The control node an open of this process failed on, and why (the
+     * system's errno): a node that exists but cannot be opened before one
+     * that does not exist. An empty path when none failed. */
+    CHAR OpenFailureNode[QEVLIB2_CONTROL_NODE_PATH_LENGTH + 1];
+    int OpenFailureErrno;
 } LIBRARY_EXTENSION, *PTR_LIBRARY_EXTENSION;
 
 /* Null until QevLib2Init runs. */

@@ -40,7 +40,18 @@ ZAM_STATUS OpenControlNode(const CHAR *PtrPath, int *PtrDescriptor)
 
     int descriptor = open(PtrPath, O_RDWR);
     if (descriptor < 0)
+    {
+        const int error = errno;
+        PTR_LIBRARY_EXTENSION ext = gPtrLibraryExtension;
+        if (ext != NULL && (ext->OpenFailureNode[0] == '\0' || ext->OpenFailureErrno == ENOENT || error != ENOENT))
+        {
+            const size_t length = strnlen(PtrPath, sizeof(ext->OpenFailureNode) - 1);
+            memcpy(ext->OpenFailureNode, PtrPath, length);
+            ext->OpenFailureNode[length] = '\0';
+            ext->OpenFailureErrno = error;
+        }
         return ZAM_STATUS_DISCOVERY_FAILURE;
+    }
 
     *PtrDescriptor = descriptor;
     return ZAM_STATUS_SUCCESS;
@@ -242,6 +253,20 @@ ZAM_STATUS StartIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PtrLibraryExtension->LastIocStatus = PtrIoctl->IocStatus;
     return status;
+}
+
+ZAM_STATUS QevLib2GetOpenFailure(PCHAR PtrNodePath, U32 NodePathLength, PU32 PtrSystemError)
+{
+    PTR_LIBRARY_EXTENSION ext = gPtrLibraryExtension;
+    if (ext == NULL || PtrNodePath == NULL || NodePathLength == 0 || PtrSystemError == NULL)
+        return ZAM_STATUS_ILLEGAL_REQUEST;
+    if (ext->OpenFailureNode[0] == '\0')
+        return ZAM_STATUS_NO_MORE_ITEMS;
+    const size_t length = strnlen(ext->OpenFailureNode, NodePathLength - 1);
+    memcpy(PtrNodePath, ext->OpenFailureNode, length);
+    PtrNodePath[length] = '\0';
+    *PtrSystemError = (U32)ext->OpenFailureErrno;
+    return ZAM_STATUS_SUCCESS;
 }
 
 ZAM_STATUS QevLib2MpiPassThrough(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl)

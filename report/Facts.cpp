@@ -118,6 +118,22 @@ void PutText(Json &d, const std::string &key, const uint8_t *bytes, size_t count
     }
 }
 
+// Why a control node could not be opened, where an open failed: the node
+// and the system's error, in the error's text and as fields of their own.
+void AddOpenFailure(Json &e)
+{
+    char node[64];
+    U32 error = 0;
+    if (QevLib2GetOpenFailure(node, sizeof node, &error) != ZAM_STATUS_SUCCESS)
+    {
+        return;
+    }
+    const std::string reason = strerror(static_cast<int>(error));
+    e["what"] = e["what"].get<std::string>() + ": " + node + ": " + reason;
+    e["node"] = node;
+    e["system_error"] = reason;
+}
+
 std::string VersionText(unsigned major, unsigned minor, unsigned unit, unsigned dev)
 {
     char text[32];
@@ -250,6 +266,10 @@ struct Reader
         e["what"] = what;
         e["library_status"] = StatusText(status);
         e["essential"] = essential;
+        if (status == ZAM_STATUS_DISCOVERY_FAILURE)
+        {
+            AddOpenFailure(e);
+        }
         errors->push_back(e);
     }
 
@@ -914,6 +934,7 @@ Json CollectFacts(int controller)
         e["what"] = "discovery failed";
         e["library_status"] = StatusText(status);
         e["essential"] = true;
+        AddOpenFailure(e);
         errors.push_back(e);
     }
     else if (count == 0)
@@ -923,6 +944,7 @@ Json CollectFacts(int controller)
         e["what"] = "no controller found";
         e["library_status"] = StatusText(ZAM_STATUS_SUCCESS);
         e["essential"] = true;
+        AddOpenFailure(e);
         errors.push_back(e);
     }
     else if (controller >= 0 && static_cast<U32>(controller) >= count)

@@ -25,8 +25,9 @@ using Json = nlohmann::ordered_json;
 constexpr int kFormatVersion = 1;
 // Grows with every field added within the format version: 1 added the
 // <field>_hex siblings of text fields, format_minor and generator; 2 the
-// document's complete and each error's essential.
-constexpr int kFormatMinor = 2;
+// document's complete and each error's essential; 3 an error's node and
+// system_error.
+constexpr int kFormatMinor = 3;
 
 // The discovery flags keldru-report gives the library: keldru's own
 // (adapters of the SAS3 family) and the RAID physical-disk walk read once

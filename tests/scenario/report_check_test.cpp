@@ -136,9 +136,9 @@ struct FaultCase
 
 const FaultCase kFaults[] = {
     { "node_opens_for_discovery_only", R"({"kind": "open", "scope": "process", "from": 2, "errno": "EACCES"})",
-      "KELDRU-REPORT UNKNOWN - discovery failed (library status 0x00000020) |" },
+      "KELDRU-REPORT UNKNOWN - discovery failed: /dev/qev3ctl: Permission denied (library status 0x00000020) |" },
     { "node_never_opens", R"({"kind": "open", "scope": "process", "errno": "EACCES"})",
-      "KELDRU-REPORT UNKNOWN - discovery failed (library status 0x00000001) |" },
+      "KELDRU-REPORT UNKNOWN - discovery failed: /dev/qev3ctl: Permission denied (library status 0x00000001) |" },
     { "volume_page_unreadable",
       R"({"kind": "CONFIG", "pageType": 8, "pageNumber": 0, "action": "READ_CURRENT", "address": "0x10000140",)"
       R"( "scope": "process", "from": FROM, "errno": "EIO"})",
@@ -191,6 +191,12 @@ TEST_P(ReportCheckFaults, AnUnreadableControllerIsUnknown)
     ASSERT_TRUE(doc.doc.is_object()) << doc.result.run.out;
     EXPECT_FALSE(doc.doc["errors"].empty());
     EXPECT_EQ(SchemaErrors({ doc.result.run.out }), "");
+    // A node that could not be opened is named, with the system's reason.
+    if (c.rule.find("\"kind\": \"open\"") != std::string::npos)
+    {
+        EXPECT_EQ(doc.doc["errors"][0]["node"], "/dev/qev3ctl");
+        EXPECT_EQ(doc.doc["errors"][0]["system_error"], "Permission denied");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReportCheckFaults, ::testing::ValuesIn(kFaults),

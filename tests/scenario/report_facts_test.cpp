@@ -703,7 +703,7 @@ TEST(ReportFacts, TheDocumentSaysWhatMadeIt)
         ReportRun r = RunReport(sim, options);
         ASSERT_TRUE(r.doc.is_object()) << r.result.run.out;
         EXPECT_EQ(r.doc["format_version"], 1);
-        EXPECT_EQ(r.doc["format_minor"], 2);
+        EXPECT_EQ(r.doc["format_minor"], 3);
         EXPECT_EQ(r.doc["complete"], true);
         EXPECT_EQ(r.doc["generator"]["program"], "keldru-report");
         EXPECT_EQ(r.doc["generator"]["version"], KELDRU_VERSION_TEXT);
