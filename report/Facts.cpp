@@ -45,78 +45,6 @@ std::string StatusText(ZAM_STATUS status)
     return "0x" + Hex(static_cast<unsigned long long>(status), 8);
 }
 
-// How a text field of device bytes is taken.
-enum class Padding
-{
-    Trimmed,   // the blanks that pad the field are not part of it
-    AsIs       // every byte up to the first zero is
-};
-
-enum class WhenEmpty
-{
-    EmptyText,
-    Null
-};
-
-// Sets d[key] to the text of a field of device, firmware or driver bytes,
-// up to its first zero byte: printable ASCII (0x20 to 0x7E) stands as it
-// is, every other byte becomes the character of its own value (U+0000 to
-// U+00FF), which the document spells as a \u00XX escape. Whenever a byte
-// lies outside printable ASCII, d[key + "_hex"] holds the field's bytes
-// in hexadecimal, so that nothing of them is lost.
-void PutText(Json &d, const std::string &key, const uint8_t *bytes, size_t count, Padding padding,
-             WhenEmpty whenEmpty)
-{
-    size_t length = 0;
-    while (length < count && bytes[length] != 0)
-    {
-        length++;
-    }
-    size_t first = 0;
-    size_t last = length;
-    if (padding == Padding::Trimmed)
-    {
-        while (first < last && bytes[first] == ' ')
-        {
-            first++;
-        }
-        while (last > first && bytes[last - 1] == ' ')
-        {
-            last--;
-        }
-    }
-    std::string text;
-    bool plain = true;
-    for (size_t i = first; i < last; i++)
-    {
-        const uint8_t b = bytes[i];
-        if (b >= 0x20 && b <= 0x7E)
-        {
-            text.push_back(static_cast<char>(b));
-            continue;
-        }
-        plain = false;
-        if (b < 0x80)
-        {
-            text.push_back(static_cast<char>(b));
-        }
-        else
-        {
-            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    d[key] = (text.empty() && whenEmpty == WhenEmpty::Null) ? Json() : Json(text);
-    if (!plain)
-    {
-        std::string hex;
-        for (size_t i = 0; i < length; i++)
-        {
-            hex += Hex(bytes[i], 2);
-        }
-        d[key + "_hex"] = hex;
-    }
-}
 
 // Why a control node could not be opened, where an open failed: the node
 // and the system's error, in the error's text and as fields of their own.
@@ -899,6 +827,81 @@ bool CollectController(unsigned index, Json &errors, Json &out)
 }
 
 }  // namespace
+
+void PutText(Json &d, const std::string &key, const uint8_t *bytes, size_t count, Padding padding,
+             WhenEmpty whenEmpty)
+{
+    size_t length = 0;
+    while (length < count && bytes[length] != 0)
+    {
+        length++;
+    }
+    size_t first = 0;
+    size_t last = length;
+    if (padding == Padding::Trimmed)
+    {
+        while (first < last && bytes[first] == ' ')
+        {
+            first++;
+        }
+        while (last > first && bytes[last - 1] == ' ')
+        {
+            last--;
+        }
+    }
+    std::string text;
+    bool plain = true;
+    for (size_t i = first; i < last; i++)
+    {
+        const uint8_t b = bytes[i];
+        if (b >= 0x20 && b <= 0x7E)
+        {
+            text.push_back(static_cast<char>(b));
+            continue;
+        }
+        plain = false;
+        if (b < 0x80)
+        {
+            text.push_back(static_cast<char>(b));
+        }
+        else
+        {
+            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+    d[key] = (text.empty() && whenEmpty == WhenEmpty::Null) ? Json() : Json(text);
+    if (!plain)
+    {
+        std::string hex;
+        for (size_t i = 0; i < length; i++)
+        {
+            hex += Hex(bytes[i], 2);
+        }
+        d[key + "_hex"] = hex;
+    }
+}
+
+std::string DocumentText(const Json &doc)
+{
+    // The writer escapes control characters and everything above 0x7F;
+    // DEL, which can only stand inside a string, is escaped here.
+    const std::string text = doc.dump(2, ' ', true);
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text)
+    {
+        if (ch == '\x7F')
+        {
+            out += "\\u007f";
+        }
+        else
+        {
+            out += ch;
+        }
+    }
+    return out;
+}
 
 const std::vector<std::string> kVolumeStateNames = { "missing", "failed", "initializing", "online",
                                                      "degraded", "optimal", "unknown" };

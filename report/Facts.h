@@ -41,6 +41,32 @@ extern const std::vector<std::string> kPhysDiskStateNames;
 extern const std::vector<std::string> kOfflineReasonNames;
 extern const std::vector<std::string> kDeviceStateNames;
 
+// How a text field of device bytes is taken.
+enum class Padding
+{
+    Trimmed,   // the blanks that pad the field are not part of it
+    AsIs       // every byte up to the first zero is
+};
+
+enum class WhenEmpty
+{
+    EmptyText,
+    Null
+};
+
+// Sets d[key] to the text of a field of device, firmware or driver bytes,
+// up to its first zero byte: printable ASCII (0x20 to 0x7E) stands as it
+// is, every other byte becomes the character of its own value (U+0000 to
+// U+00FF), which DocumentText spells as an escape. Whenever a byte lies
+// outside printable ASCII, d[key + "_hex"] holds the field's bytes in
+// hexadecimal, so that nothing of them is lost.
+void PutText(Json &d, const std::string &key, const uint8_t *bytes, size_t count, Padding padding,
+             WhenEmpty whenEmpty);
+
+// The document as keldru-report prints it: printable ASCII whatever it
+// holds, every other character spelled as an escape.
+std::string DocumentText(const Json &doc);
+
 // Discovers the adapters and returns the document: every adapter, or only
 // the one at index `controller` when it is not negative. What could not
 // be read is listed in the document's "errors".

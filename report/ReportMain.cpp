@@ -201,25 +201,7 @@ int main(int argc, char **argv)
     }
     else
     {
-        // Every byte outside printable ASCII is spelled as an escape: the
-        // document is printable ASCII whatever the devices hold. (The writer
-        // escapes control characters and everything above 0x7F; DEL, which
-        // can only stand inside a string, is escaped here.)
-        std::string text = doc.dump(2, ' ', true);
-        std::string out;
-        out.reserve(text.size());
-        for (char ch : text)
-        {
-            if (ch == '\x7F')
-            {
-                out += "\\u007f";
-            }
-            else
-            {
-                out += ch;
-            }
-        }
-        std::cout << out << "\n";
+        std::cout << report::DocumentText(doc) << "\n";
     }
     std::cout.flush();
     if (!std::cout)
