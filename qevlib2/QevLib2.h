@@ -623,6 +623,13 @@ ZAM_STATUS QevLib2GetAdapterInfo(U32 AdapterIndex,
                                  PTR_QEVLIB2_ADAPTER_INFO PtrAdapterInfo,
                                  PU32 PtrAdapterInfoSize);
 
+/* How many requests of this process failed, whether or not the library
+ * passed over or repeated them: the driver refused or lost the request,
+ * delivered no reply or a reply cut short, or the firmware answered with
+ * an IOC status other than a configuration page's or a SCSI command's own
+ * answers (IOC status classes 0x0020 and 0x0040). */
+ZAM_STATUS QevLib2GetFailedRequestCount(PU32 PtrCount);
+
 /* The control node an open of this process failed on and the system's
  * error number (errno) for it: a node that exists but could not be opened
  * wins over one that does not exist. ZAM_STATUS_NO_MORE_ITEMS when no open

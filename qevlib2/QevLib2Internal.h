@@ -161,6 +161,10 @@ typedef struct _LIBRARY_EXTENSION
      * that does not exist. An empty path when none failed. */
     CHAR OpenFailureNode[QEVLIB2_CONTROL_NODE_PATH_LENGTH + 1];
     int OpenFailureErrno;
+    /* Requests of this process that failed: the driver refused or lost
+     * them, or the firmware answered with an IOC status that is no answer
+     * of the request's own (see QevLib2GetFailedRequestCount). */
+    U32 FailedRequests;
 } LIBRARY_EXTENSION, *PTR_LIBRARY_EXTENSION;
 
 /* Null until QevLib2Init runs. */

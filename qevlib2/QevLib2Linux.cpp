@@ -100,11 +100,20 @@ ZAM_STATUS DoIoctlToAdapter(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     int descriptor = -1;
     status = OpenAdapterHandle(PtrLibraryExtension, PtrAdapterHandle, &descriptor);
     if (status != ZAM_STATUS_SUCCESS)
+    {
+        if (RequestCode != IOCTL_MPI_COMMAND)
+            PtrLibraryExtension->FailedRequests++;
         return ZAM_STATUS_DISCOVERY_FAILURE;
+    }
 
     status = ZAM_STATUS_SUCCESS;
     if (ControlNodeIoctl(descriptor, RequestCode, PtrRecord) < 0)
+    {
         status = ZAM_STATUS_IOCTL_ERROR;
+        /* An MPI request's failure is counted where it is judged whole. */
+        if (RequestCode != IOCTL_MPI_COMMAND)
+            PtrLibraryExtension->FailedRequests++;
+    }
 
     CloseControlNode(descriptor);
     return status;
@@ -126,6 +135,48 @@ ZAM_STATUS SendAndReceiveDriverIoctl(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 static DRIVER_USER_ADDRESS UserAddress(PVOID PtrBuffer)
 {
     return (DRIVER_USER_ADDRESS)(uintptr_t)PtrBuffer;
+}
+
+/* The mark a reply buffer holds before the request; no reply's Function
+ * byte and no IOC status has it. */
+#define QEVLIB2_REPLY_MARK  0xFF
+
+/* A reply the driver reports as delivered carries its function, its
+ * length (MsgLength, in words) and its IOC status: one the driver never
+ * wrote (the mark in its Function byte) or cut before its IOC status (the
+ * mark there) is a failed request, ZAM_STATUS_IOCTL_ERROR. The bytes past
+ * the reply's own length are cleared, and the whole buffer when the
+ * request failed, as an unwritten buffer always was. */
+static ZAM_STATUS CheckReplyWritten(PTR_QEVLIB2_IOCTL_REQUEST PtrIoctl, ZAM_STATUS Status)
+{
+    PU8 reply = (PU8)PtrIoctl->PtrReplyMessage;
+    const U32 length = PtrIoctl->ReplyMessageLength;
+    if (reply == NULL || length == 0)
+        return Status;
+    if (Status == ZAM_STATUS_SUCCESS && length >= QEVLIB2_MIN_REPLY_FOR_STATUS)
+    {
+        const size_t statusAt = offsetof(MPI2_DEFAULT_REPLY, IOCStatus);
+        const U32 written = (U32)reply[offsetof(MPI2_DEFAULT_REPLY, MsgLength)] * 4;
+        if (reply[offsetof(MPI2_DEFAULT_REPLY, Function)] == QEVLIB2_REPLY_MARK ||
+            (reply[statusAt] == QEVLIB2_REPLY_MARK && reply[statusAt + 1] == QEVLIB2_REPLY_MARK) ||
+            written < QEVLIB2_MIN_REPLY_FOR_STATUS)
+        {
+            Status = ZAM_STATUS_IOCTL_ERROR;
+        }
+        else
+        {
+            if (written < length)
+                memset(reply + written, 0, length - written);
+            return Status;
+        }
+    }
+    else if (Status == ZAM_STATUS_SUCCESS)
+    {
+        /* Too short a buffer to hold an IOC status: nothing to judge. */
+        return Status;
+    }
+    memset(reply, 0, length);
+    return Status;
 }
 
 ZAM_STATUS LinuxDoIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -188,17 +239,21 @@ ZAM_STATUS LinuxDoIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         }
 
         /* The driver fills only what the firmware and the device return;
-         * clear the reply and data-in buffers so that nothing is later read
-         * from memory that no reply filled. The sense buffer is left as the
-         * caller holds it: the SCSI retry rule reads the sense an earlier
-         * attempt left when a later one returns none. */
+         * clear the data-in buffer so that nothing is later read from
+         * memory that no reply filled. The reply buffer is filled with a
+         * mark first, so that a reply the driver never wrote, or wrote only
+         * in part, shows (CheckReplyWritten); it is cleared after. The
+         * sense buffer is left as the caller holds it: the SCSI retry rule
+         * reads the sense an earlier attempt left when a later one returns
+         * none. */
         if (PtrIoctl->PtrReplyMessage != NULL && PtrIoctl->ReplyMessageLength != 0)
-            memset(PtrIoctl->PtrReplyMessage, 0, PtrIoctl->ReplyMessageLength);
+            memset(PtrIoctl->PtrReplyMessage, QEVLIB2_REPLY_MARK, PtrIoctl->ReplyMessageLength);
         if (PtrIoctl->PtrReplyDataBuffer != NULL && PtrIoctl->ReplyDataBufferLength != 0)
             memset(PtrIoctl->PtrReplyDataBuffer, 0, PtrIoctl->ReplyDataBufferLength);
 
         status = DoIoctlToAdapter(PtrLibraryExtension, &PtrIoctl->Handle, ptrCommand,
                                   (U32)sizeof(DRIVER_MPI_COMMAND), IOCTL_MPI_COMMAND);
+        status = CheckReplyWritten(PtrIoctl, status);
     }
 
     Portable_QevLib2Free(PtrLibraryExtension, ptrRecordBytes);
@@ -225,6 +280,9 @@ ZAM_STATUS StartIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return ZAM_STATUS_ILLEGAL_REQUEST;
 
     ZAM_STATUS status = LinuxDoIoctlRequest(PtrLibraryExtension, PtrIoctl);
+    if (status != ZAM_STATUS_SUCCESS && status != ZAM_STATUS_ILLEGAL_REQUEST &&
+        status != ZAM_STATUS_INSUFFICIENT_BUFFER && status != ZAM_STATUS_NO_MEMORY)
+        PtrLibraryExtension->FailedRequests++;
 
     PtrIoctl->IocStatus.Size = (U32)sizeof(QEVLIB2_IOC_STATUS);
     PtrIoctl->IocStatus.Flags = 0;
@@ -245,6 +303,12 @@ ZAM_STATUS StartIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PtrIoctl->IocStatus.Flags = QEVLIB2_IS_FLAGS_VI_IOC_STATUS_VALID;
     PtrIoctl->IocStatus.IocStatus = (U16)(reply.IOCStatus & MPI2_IOCSTATUS_MASK);
+    /* A configuration page's statuses (0x0020 to 0x002F: no such page, ...)
+     * and a SCSI command's (0x0040 to 0x004F: the device's own answer) are
+     * answers; every other IOC status is a request that failed. */
+    const U16 answered = PtrIoctl->IocStatus.IocStatus & 0xFFF0;
+    if (answered != 0x0020 && answered != 0x0040)
+        PtrLibraryExtension->FailedRequests++;
     if (reply.IOCStatus & MPI2_IOCSTATUS_FLAG_LOG_INFO_AVAILABLE)
     {
         PtrIoctl->IocStatus.Flags |= QEVLIB2_IS_FLAGS_VI_IOC_LOG_INFO_VALID;
@@ -253,6 +317,15 @@ ZAM_STATUS StartIoctlRequest(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
 
     PtrLibraryExtension->LastIocStatus = PtrIoctl->IocStatus;
     return status;
+}
+
+ZAM_STATUS QevLib2GetFailedRequestCount(PU32 PtrCount)
+{
+    PTR_LIBRARY_EXTENSION ext = gPtrLibraryExtension;
+    if (ext == NULL || PtrCount == NULL)
+        return ZAM_STATUS_ILLEGAL_REQUEST;
+    *PtrCount = ext->FailedRequests;
+    return ZAM_STATUS_SUCCESS;
 }
 
 ZAM_STATUS QevLib2GetOpenFailure(PCHAR PtrNodePath, U32 NodePathLength, PU32 PtrSystemError)

@@ -937,7 +937,11 @@ Json CollectFacts(int controller)
         e["what"] = "discovery failed";
         e["library_status"] = StatusText(status);
         e["essential"] = true;
-        AddOpenFailure(e);
+        // Discovery fails this way when no node could be opened.
+        if (status == ZAM_STATUS_DISCOVERY_FAILURE || status == ZAM_STATUS_FAILED)
+        {
+            AddOpenFailure(e);
+        }
         errors.push_back(e);
     }
     else if (count == 0)
@@ -973,6 +977,19 @@ Json CollectFacts(int controller)
                 controllers.push_back(c);
             }
         }
+    }
+    // Requests the library passed over or repeated after a failure leave
+    // no error of their own: the document says it is incomplete.
+    U32 failed = 0;
+    if (QevLib2GetFailedRequestCount(&failed) == ZAM_STATUS_SUCCESS && failed != 0)
+    {
+        Json e;
+        e["controller"] = Json();
+        e["what"] = std::to_string(failed) + (failed == 1 ? " request" : " requests") +
+                    " to the controllers failed";
+        e["library_status"] = StatusText(ZAM_STATUS_IOCTL_ERROR);
+        e["essential"] = false;
+        errors.push_back(e);
     }
     doc["controllers"] = controllers;
     doc["errors"] = errors;

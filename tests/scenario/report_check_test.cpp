@@ -226,6 +226,12 @@ TEST(ReportCheckFaults, NoFailedReadPassesForNoVolumes)
           3,
           "KELDRU-REPORT UNKNOWN - controller 0: the volume walk found 0 of the 5 volumes the active RAID "
           "configuration lists (library status 0x00000001) |" },
+        // The same read answered with a reply cut to 12 bytes, which
+        // carries no IOC status: a failed request, and discovery with it.
+        { "volume walk's first reply cut short",
+          R"({"kind": "CONFIG", "pageType": 8, "pageNumber": 0, "replyBytes": 12, "from": 11, "count": 1,)"
+          R"( "scope": "process"})",
+          3, "KELDRU-REPORT UNKNOWN - discovery failed (library status 0x00000034) |" },
     };
     for (const auto &c : cases)
     {
@@ -237,7 +243,9 @@ TEST(ReportCheckFaults, NoFailedReadPassesForNoVolumes)
 
         ReportRun doc = RunReport(sim);
         ASSERT_TRUE(doc.doc.is_object()) << c.name;
-        EXPECT_EQ(doc.doc["complete"], c.status == 3 ? false : true) << c.name;
+        // A read failed, even where the library read it again: the
+        // document is not complete.
+        EXPECT_EQ(doc.doc["complete"], false) << c.name;
         EXPECT_EQ(SchemaErrors({ doc.result.run.out }), "") << c.name;
     }
 }
@@ -256,9 +264,11 @@ TEST(ReportCheckFaults, AnInessentialReadMakesTheDocumentIncomplete)
     ReportRun doc = RunReport(sim);
     ASSERT_TRUE(doc.doc.is_object());
     EXPECT_EQ(doc.doc["complete"], false);
-    ASSERT_EQ(doc.doc["errors"].size(), 1u) << doc.doc["errors"].dump();
+    ASSERT_EQ(doc.doc["errors"].size(), 2u) << doc.doc["errors"].dump();
     EXPECT_EQ(doc.doc["errors"][0]["essential"], false);
     EXPECT_EQ(doc.doc["errors"][0]["what"], "enclosure walk failed");
+    EXPECT_EQ(doc.doc["errors"][1]["essential"], false);
+    EXPECT_EQ(doc.doc["errors"][1]["what"], "1 request to the controllers failed");
     EXPECT_EQ(SchemaErrors({ doc.result.run.out }), "");
 
     SimRunResult prometheus = sim.Program({ KELDRU_REPORT_BIN, "--prometheus" });

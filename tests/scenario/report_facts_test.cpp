@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -660,6 +662,11 @@ TEST(ReportFacts, AnyByteOfANameIsSafe)
 
         SimRunResult prometheus = sim.Program({ KELDRU_REPORT_BIN, "--prometheus" });
         EXPECT_NE(prometheus.run.out.find("name=\"" + c.label + "\""), std::string::npos) << c.hex;
+        const std::string file = sim.StatePath() + ".prom";
+        std::ofstream(file) << prometheus.run.out;
+        ProcessResult promtool = RunProcess({ "/bin/sh", "-c", "promtool check metrics < '" + file + "' 2>&1" });
+        EXPECT_EQ(promtool.status, 0) << c.hex << promtool.out;
+        EXPECT_EQ(promtool.out, "") << c.hex;
     }
 }
 

@@ -7,12 +7,14 @@
 // lower than without the fault (UNKNOWN being the highest), and the
 // document is not complete whenever the fault took a request.
 //
-// It runs when KELDRU_REPORT_SWEEP is set: "showcase" sweeps showcase,
-// "all" adds large and a degraded state. It is not yet part of the suite:
-// the library absorbs many failed reads (a VPD page, a page header, a
-// reply it was never given) without telling anyone, so the document still
-// says complete, and an IOC FACTS reply cut to 12 bytes still reads as
-// firmware without IR.
+// The suite sweeps showcase; KELDRU_REPORT_SWEEP=all adds large and a
+// degraded state.
+//
+// One effect is left out: an untouched mapping record. The driver answers
+// a mapping by filling in the half it was asked for, and a record it never
+// wrote still holds the "unknown" the library put there, which is also
+// how the driver says that a device has no bus and target: the two cannot
+// be told apart.
 #include "report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,10 @@ const char *const kDriverEffects[] = {
     R"("timeout": true)",
     R"("untouched": true)",
 };
+const char *const kMappingEffects[] = {
+    R"("errno": "EIO")",
+    R"("timeout": true)",
+};
 
 struct Sweep
 {
@@ -137,8 +143,10 @@ Sweep SweepState(const std::string &source, const std::string &degrade = std::st
         {
             occurrences.push_back(request.count);
         }
+        const bool mapping = request.key.find("MAPPING") != std::string::npos;
         const std::vector<const char *> effects =
             request.mpi ? std::vector<const char *>(std::begin(kMpiEffects), std::end(kMpiEffects))
+            : mapping   ? std::vector<const char *>(std::begin(kMappingEffects), std::end(kMappingEffects))
                         : std::vector<const char *>(std::begin(kDriverEffects), std::end(kDriverEffects));
         for (unsigned from : occurrences)
         {
@@ -185,13 +193,9 @@ void Report(const std::string &what, const Sweep &sweep)
 
 TEST(ReportFaultSweep, NeverLowerThanTheTruth)
 {
-    const char *which = getenv("KELDRU_REPORT_SWEEP");
-    if (which == nullptr)
-    {
-        GTEST_SKIP() << "KELDRU_REPORT_SWEEP is not set";
-    }
     Report("showcase", SweepState("showcase"));
-    if (std::string(which) == "all")
+    const char *which = getenv("KELDRU_REPORT_SWEEP");
+    if (which != nullptr && std::string(which) == "all")
     {
         Report("large", SweepState("large"));
         // The default controller's mirror degraded by a member taken

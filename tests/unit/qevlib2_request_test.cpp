@@ -116,11 +116,15 @@ int AnswerRequest(U32 Code, PVOID PtrRecord)
     return result;
 }
 
-/* Writes a reply of the given bytes, no more than the record allows. */
+/* Writes a reply of the given bytes, no more than the record allows; its
+ * length word says how long it is, as the firmware's does. */
 void WriteReply(DriverRequest &Request, const void *PtrReply, size_t Length)
 {
+    std::vector<U8> reply((const U8 *)PtrReply, (const U8 *)PtrReply + Length);
+    if (reply.size() > 2 && reply[2] == 0)
+        reply[2] = (U8)(reply.size() / 4);
     if (Request.Reply != nullptr)
-        memcpy(Request.Reply, PtrReply, Length < Request.ReplySize ? Length : Request.ReplySize);
+        memcpy(Request.Reply, reply.data(), Length < Request.ReplySize ? Length : Request.ReplySize);
 }
 
 void WriteDataIn(DriverRequest &Request, const std::vector<U8> &Data)
@@ -407,18 +411,37 @@ TEST_F(RequestLayer, IocStatusIsCapturedByTheReplysFlags)
     }
 }
 
-TEST_F(RequestLayer, ReplyBufferIsClearedBeforeTheRequest)
+TEST_F(RequestLayer, AReplyTheDriverDidNotWriteIsAFailedRequest)
 {
-    /* A driver that completes without writing a reply must not let an
-     * earlier request's failure be read again. */
+    /* A driver that completes without writing a reply, or writes only its
+     * first 12 bytes, delivered no answer: the request failed, and no
+     * earlier request's reply can be read again. */
     U8 message[28] = {};
-    U8 reply[24];
-    memset(reply, 0xFF, sizeof(reply));
-    gResponder = [](DriverRequest &) { return 0; };
+    message[3] = MPI2_FUNCTION_CONFIG;
+    for (size_t written : { size_t(0), size_t(12) })
+    {
+        U8 reply[24];
+        memset(reply, 0x5A, sizeof(reply));
+        gResponder = [written](DriverRequest &r) {
+            U8 full[24] = {};
+            full[2] = 6;
+            full[3] = MPI2_FUNCTION_CONFIG;
+            if (r.Reply != nullptr)
+                memcpy(r.Reply, full, written);
+            return 0;
+        };
+        QEVLIB2_IOCTL_REQUEST request = MakeRequest(message, sizeof(message), reply, sizeof(reply));
+        EXPECT_EQ(ZAM_STATUS_IOCTL_ERROR, StartIoctlRequest(Ext, &request)) << written;
+        EXPECT_EQ(0u, request.IocStatus.Flags) << written;
+        EXPECT_EQ(std::vector<U8>(sizeof(reply), 0), std::vector<U8>(reply, reply + sizeof(reply))) << written;
+    }
+
+    /* A whole reply shorter than the buffer: the rest is cleared. */
+    U8 reply[32];
+    memset(reply, 0x5A, sizeof(reply));
+    gResponder = [](DriverRequest &r) { ReplyWithStatus(r, 0); return 0; };
     QEVLIB2_IOCTL_REQUEST request = MakeRequest(message, sizeof(message), reply, sizeof(reply));
     ASSERT_EQ(ZAM_STATUS_SUCCESS, StartIoctlRequest(Ext, &request));
-    EXPECT_EQ(0u, request.IocStatus.Flags);
-    EXPECT_EQ(std::vector<U8>(sizeof(reply), 0), std::vector<U8>(reply, reply + sizeof(reply)));
 }
 
 TEST_F(RequestLayer, TransportFailuresAreReportedAndNothingIsCaptured)
