@@ -37,6 +37,9 @@ const char kMemberRebuilding[] = "rebuilding";
 const char kMemberDegraded[] = "degraded";
 const char kControllerUnreadable[] = "not readable";
 const char kControllerTimeout[] = "no answer in time";
+const char kFewerHotSpares[] = "fewer hot spares than --min-hot-spares";
+const char kFewerVolumes[] = "fewer volumes than --expect-volumes";
+const char kOptimalConsistencyCheck[] = "optimal, checked, --consistency-check-ok";
 
 const std::vector<SeverityRule> kTable = {
     { "volume", kVolumeMissing, Severity::Critical },
@@ -64,6 +67,9 @@ const std::vector<SeverityRule> kTable = {
     { "member", kMemberDegraded, Severity::Warning },
     { "controller", kControllerUnreadable, Severity::Unknown },
     { "controller", kControllerTimeout, Severity::Unknown },
+    { "controller", kFewerVolumes, Severity::Critical },
+    { "controller", kFewerHotSpares, Severity::Warning },
+    { "volume", kOptimalConsistencyCheck, Severity::Ok },
 };
 
 Severity Weigh(const char *subject, const char *condition)
@@ -95,7 +101,7 @@ std::string Percent(const Json &operation)
     return text;
 }
 
-std::vector<Condition> VolumeConditions(const Json &v)
+std::vector<Condition> VolumeConditions(const Json &v, const CheckOptions &options)
 {
     std::vector<Condition> found;
     const std::string state = v["state"].get<std::string>();
@@ -141,7 +147,7 @@ std::vector<Condition> VolumeConditions(const Json &v)
     {
         found.push_back({ kVolumeBackgroundInit, progress });
     }
-    else if (operation == "consistency_check")
+    else if (operation == "consistency_check" && !(options.consistencyCheckOk && state == "optimal"))
     {
         found.push_back({ kVolumeConsistencyCheck, progress });
     }
@@ -254,10 +260,10 @@ const std::vector<SeverityRule> &SeverityTable()
     return kTable;
 }
 
-Severity VolumeSeverity(const Json &volume)
+Severity VolumeSeverity(const Json &volume, const CheckOptions &options)
 {
     Severity worst = Severity::Ok;
-    for (const Condition &c : VolumeConditions(volume))
+    for (const Condition &c : VolumeConditions(volume, options))
     {
         worst = Worse(worst, Weigh("volume", c.name));
     }
@@ -274,28 +280,47 @@ Severity DeviceSeverity(const Json &device)
     return condition ? Weigh("member", condition) : Severity::Ok;
 }
 
-std::vector<Finding> Findings(const Json &doc)
+std::vector<Finding> Findings(const Json &doc, const CheckOptions &options)
 {
     std::vector<Finding> findings;
+    size_t volumeCount = 0;
     for (const Json &c : doc["controllers"])
     {
         const std::string controller = "controller " + std::to_string(c["index"].get<unsigned>());
         for (const Json &v : c["volumes"])
         {
+            volumeCount++;
             const std::string volume = controller + " volume " + std::to_string(v["volume_id"].get<unsigned>());
-            for (const Condition &condition : VolumeConditions(v))
+            for (const Condition &condition : VolumeConditions(v, options))
             {
-                findings.push_back({ Weigh("volume", condition.name), volume + ": " + condition.name + condition.detail });
+                findings.push_back({ Weigh("volume", condition.name), volume + ": " + condition.name + condition.detail,
+                                     Subject::Volume });
             }
             for (const Json &m : v["members"])
             {
                 const char *condition = MemberCondition(m);
                 if (condition)
                 {
-                    findings.push_back({ Weigh("member", condition), volume + " " + MemberName(m) + ": " + condition });
+                    findings.push_back(
+                        { Weigh("member", condition), volume + " " + MemberName(m) + ": " + condition, Subject::Member });
                 }
             }
         }
+        const long spares = static_cast<long>(c["hot_spares"].size());
+        if (options.minHotSpares >= 0 && spares < options.minHotSpares)
+        {
+            findings.push_back({ Weigh("controller", kFewerHotSpares),
+                                 controller + ": " + std::to_string(spares) + (spares == 1 ? " hot spare" : " hot spares") +
+                                     ", fewer than " + std::to_string(options.minHotSpares),
+                                 Subject::Threshold });
+        }
+    }
+    if (options.expectVolumes >= 0 && static_cast<long>(volumeCount) < options.expectVolumes)
+    {
+        findings.push_back({ Weigh("controller", kFewerVolumes),
+                             std::to_string(volumeCount) + (volumeCount == 1 ? " volume" : " volumes") + " found, " +
+                                 std::to_string(options.expectVolumes) + " expected",
+                             Subject::Threshold });
     }
     for (const Json &e : doc["errors"])
     {
@@ -309,14 +334,96 @@ std::vector<Finding> Findings(const Json &doc)
                                                         : std::string();
         findings.push_back({ Weigh("controller", kControllerUnreadable),
                              where + e["what"].get<std::string>() + " (library status " +
-                                 e["library_status"].get<std::string>() + ")" });
+                                 e["library_status"].get<std::string>() + ")",
+                             Subject::Controller });
     }
     return findings;
 }
 
-CheckResult Check(const Json &doc)
+namespace {
+
+// "N of M volumes degraded, F failed, ..." and the disks with problems:
+// the status line's short summary of the findings.
+std::string Summary(const Json &doc, const std::vector<Finding> &findings, const CheckOptions &options)
 {
-    const std::vector<Finding> findings = Findings(doc);
+    for (const Finding &f : findings)
+    {
+        // A controller that cannot be read says nothing else that counts.
+        if (f.subject == Subject::Controller)
+        {
+            return f.text;
+        }
+    }
+    size_t volumes = 0, degraded = 0, failed = 0, inactive = 0, other = 0;
+    for (const Json &c : doc["controllers"])
+    {
+        for (const Json &v : c["volumes"])
+        {
+            volumes++;
+            const std::string state = v["state"].get<std::string>();
+            if (state == "degraded")
+            {
+                degraded++;
+            }
+            else if (state == "failed" || state == "missing")
+            {
+                failed++;
+            }
+            else if (v["inactive"].get<bool>())
+            {
+                inactive++;
+            }
+            else if (!VolumeConditions(v, options).empty())
+            {
+                other++;
+            }
+        }
+    }
+    std::string text;
+    auto part = [&](size_t count, const char *what) {
+        if (count == 0)
+        {
+            return;
+        }
+        if (text.empty())
+        {
+            text = std::to_string(count) + " of " + std::to_string(volumes) + (volumes == 1 ? " volume " : " volumes ") +
+                   what;
+        }
+        else
+        {
+            text += ", " + std::to_string(count) + " " + what;
+        }
+    };
+    part(degraded, "degraded");
+    part(failed, "failed");
+    part(inactive, "inactive");
+    part(other, "busy or not optimal");
+    size_t disks = 0;
+    for (const Finding &f : findings)
+    {
+        disks += f.subject == Subject::Member;
+    }
+    if (disks != 0)
+    {
+        text += (text.empty() ? "" : "; ") + std::to_string(disks) + (disks == 1 ? " disk" : " disks") +
+                " with problems";
+    }
+    for (const Finding &f : findings)
+    {
+        if (f.subject == Subject::Threshold)
+        {
+            text += (text.empty() ? "" : "; ") + f.text;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+CheckResult Check(const Json &doc, const CheckOptions &options)
+{
+    const std::vector<Finding> findings = Findings(doc, options);
     Severity worst = Severity::Ok;
     for (const Finding &f : findings)
     {
@@ -325,6 +432,7 @@ CheckResult Check(const Json &doc)
 
     unsigned volumes = 0, optimal = 0, degraded = 0, failed = 0, disks = 0, spares = 0, memberProblems = 0;
     std::vector<std::string> progress;
+    std::vector<std::string> quiet;   // the volumes without a problem, for -v
     for (const Json &c : doc["controllers"])
     {
         for (const Json &v : c["volumes"])
@@ -342,6 +450,11 @@ CheckResult Check(const Json &doc)
                                             std::to_string(c["index"].get<unsigned>()) + "_v" +
                                             std::to_string(v["volume_id"].get<unsigned>()),
                                         value));
+            }
+            if (VolumeConditions(v, options).empty())
+            {
+                quiet.push_back("controller " + std::to_string(c["index"].get<unsigned>()) + " volume " +
+                                std::to_string(v["volume_id"].get<unsigned>()) + ": " + state);
             }
         }
         for (const Json &d : c["physical_devices"])
@@ -365,10 +478,7 @@ CheckResult Check(const Json &doc)
     }
     else
     {
-        for (const Finding &f : findings)
-        {
-            text += (text.empty() ? "" : "; ") + f.text;
-        }
+        text = Summary(doc, findings, options);
     }
 
     std::string line = std::string("KELDRU-REPORT ") + SeverityName(worst) + " - " + text + " |";
@@ -382,6 +492,22 @@ CheckResult Check(const Json &doc)
     for (const std::string &p : progress)
     {
         line += " " + p;
+    }
+    // The long output: one problem a line (a lone problem is the summary
+    // itself), and with -v every volume without one.
+    if (findings.size() > 1 || (findings.size() == 1 && findings[0].text != text))
+    {
+        for (const Finding &f : findings)
+        {
+            line += "\n" + f.text;
+        }
+    }
+    if (options.verbose)
+    {
+        for (const std::string &q : quiet)
+        {
+            line += "\n" + q;
+        }
     }
     return { line, worst };
 }

@@ -38,31 +38,56 @@ struct SeverityRule
 // The whole table, as the manual page shows it.
 const std::vector<SeverityRule> &SeverityTable();
 
-// One problem found: its weight and its text in the status line.
+// What an operator sets: a WARNING below this many hot spares on a
+// controller, a CRITICAL below this many volumes in the document (-1: not
+// set), a consistency check of an optimal volume taken for OK, and every
+// volume listed in the long output.
+struct CheckOptions
+{
+    long minHotSpares = -1;
+    long expectVolumes = -1;
+    bool consistencyCheckOk = false;
+    bool verbose = false;
+};
+
+// What a finding is about.
+enum class Subject
+{
+    Volume,
+    Member,
+    Threshold,
+    Controller
+};
+
+// One problem found: its weight, its text in the long output, and what it
+// is about.
 struct Finding
 {
     Severity severity;
     std::string text;
+    Subject subject;
 };
 
 // What the document shows that is not OK, in document order: volumes and
-// their members, then what could not be read.
-std::vector<Finding> Findings(const Json &doc);
+// their members, the operator's thresholds, then what could not be read
+// that the judgement depends on.
+std::vector<Finding> Findings(const Json &doc, const CheckOptions &options = CheckOptions());
 
 // The worst severity of a volume's or member's own conditions (OK when it
 // has none), for the Prometheus text.
-Severity VolumeSeverity(const Json &volume);
+Severity VolumeSeverity(const Json &volume, const CheckOptions &options = CheckOptions());
 Severity DeviceSeverity(const Json &device);
 
-// The status line with its performance data, without a line end, and the
-// exit status.
+// The plugin's output, without a final line end: the status line (the
+// state and a short summary, then the performance data), and one line per
+// problem as long output; and the exit status.
 struct CheckResult
 {
     std::string line;
     Severity severity;
 };
 
-CheckResult Check(const Json &doc);
+CheckResult Check(const Json &doc, const CheckOptions &options = CheckOptions());
 
 // The status line of a run that did not finish within its time.
 std::string TimeoutLine(unsigned seconds);

@@ -27,10 +27,13 @@
 namespace {
 
 const char kUsage[] =
-    "usage: keldru-report [--controller N]\n"
-    "       keldru-report [--controller N] --check [--timeout SECONDS]\n"
-    "       keldru-report [--controller N] --prometheus\n"
-    "       keldru-report --severities\n";
+    "usage: keldru-report [--controller N] [-t|--timeout SECONDS]\n"
+    "       keldru-report [--controller N] --check [-t|--timeout SECONDS] [-v]\n"
+    "                     [--min-hot-spares N] [--expect-volumes N] [--consistency-check-ok]\n"
+    "       keldru-report [--controller N] --prometheus [-t|--timeout SECONDS]\n"
+    "       keldru-report --severities\n"
+    "       keldru-report -V|--version\n"
+    "       keldru-report -h|--help\n";
 
 // Exit statuses of the document mode.
 constexpr int kExitComplete = 0;
@@ -62,33 +65,50 @@ bool gCheckMode = false;
 
 int Usage(const std::string &problem)
 {
+    if (gCheckMode)
+    {
+        // A plugin that cannot run says so on its one output, UNKNOWN.
+        std::cout << "KELDRU-REPORT UNKNOWN - " << problem << "\n" << kUsage;
+        return static_cast<int>(report::Severity::Unknown);
+    }
     std::cerr << "keldru-report: " << problem << "\n" << kUsage;
-    // A plugin that cannot run reports UNKNOWN.
-    return gCheckMode ? static_cast<int>(report::Severity::Unknown) : kExitUsage;
+    return kExitUsage;
 }
 
 // The status line of a run out of time, made before the run starts: the
 // alarm's handler only writes it and ends the process.
 std::string gTimeoutLine;
 
+// Where the line goes and how the process ends when the time is up: the
+// check's status line on standard output and UNKNOWN; for the document
+// and the exposition, nothing is written but a message on standard error,
+// so that no half document is taken for a whole one.
+int gTimeoutFd = STDOUT_FILENO;
+int gTimeoutStatus = static_cast<int>(report::Severity::Unknown);
+
 void OnTimeout(int)
 {
-    const ssize_t written = write(STDOUT_FILENO, gTimeoutLine.data(), gTimeoutLine.size());
+    const ssize_t written = write(gTimeoutFd, gTimeoutLine.data(), gTimeoutLine.size());
     (void)written;
-    _exit(static_cast<int>(report::Severity::Unknown));
+    _exit(gTimeoutStatus);
 }
 
-int RunCheck(int controller, unsigned timeout)
+void StartTimer(unsigned timeout)
 {
-    gTimeoutLine = report::TimeoutLine(timeout) + "\n";
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = OnTimeout;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
     alarm(timeout);
+}
 
-    const report::CheckResult result = report::Check(report::CollectFacts(controller));
+int RunCheck(int controller, unsigned timeout, const report::CheckOptions &options)
+{
+    gTimeoutLine = report::TimeoutLine(timeout) + "\n";
+    StartTimer(timeout);
+
+    const report::CheckResult result = report::Check(report::CollectFacts(controller), options);
     alarm(0);
     std::cout << result.line << "\n";
     std::cout.flush();
@@ -113,6 +133,8 @@ int main(int argc, char **argv)
     bool timeoutGiven = false;
     bool severities = false;
     bool prometheus = false;
+    bool checkSetting = false;
+    report::CheckOptions options;
     for (int i = 1; i < argc; i++)
     {
         gCheckMode = gCheckMode || std::string(argv[i]) == "--check";
@@ -133,7 +155,7 @@ int main(int argc, char **argv)
         else if (word == "--check")
         {
         }
-        else if (word == "--timeout")
+        else if (word == "--timeout" || word == "-t")
         {
             if (i + 1 >= argc || !ParseNumber(argv[i + 1], kMaxTimeout, &value) || value == 0)
             {
@@ -151,19 +173,44 @@ int main(int argc, char **argv)
         {
             severities = true;
         }
-        else if (word == "--help")
+        else if (word == "--help" || word == "-h")
         {
             std::cout << kUsage;
             return kExitComplete;
+        }
+        else if (word == "--version" || word == "-V")
+        {
+            std::cout << "keldru-report " << KELDRU_REPORT_VERSION << "\n";
+            return kExitComplete;
+        }
+        else if (word == "-v" || word == "--verbose")
+        {
+            options.verbose = true;
+            checkSetting = true;
+        }
+        else if (word == "--min-hot-spares" || word == "--expect-volumes")
+        {
+            if (i + 1 >= argc || !ParseNumber(argv[i + 1], 1000, &value))
+            {
+                return Usage(word + " needs a number from 0 to 1000");
+            }
+            (word == "--min-hot-spares" ? options.minHotSpares : options.expectVolumes) = static_cast<long>(value);
+            checkSetting = true;
+            i++;
+        }
+        else if (word == "--consistency-check-ok")
+        {
+            options.consistencyCheckOk = true;
+            checkSetting = true;
         }
         else
         {
             return Usage("unknown argument " + word);
         }
     }
-    if (timeoutGiven && !gCheckMode)
+    if (checkSetting && !gCheckMode)
     {
-        return Usage("--timeout goes with --check");
+        return Usage("-v and the thresholds go with --check");
     }
     if (prometheus && gCheckMode)
     {
@@ -179,10 +226,19 @@ int main(int argc, char **argv)
     }
     if (gCheckMode)
     {
-        return RunCheck(controller, static_cast<unsigned>(timeout));
+        return RunCheck(controller, static_cast<unsigned>(timeout), options);
     }
 
+    // The document and the exposition run without a limit unless given one.
+    if (timeoutGiven)
+    {
+        gTimeoutFd = STDERR_FILENO;
+        gTimeoutStatus = kExitIncomplete;
+        gTimeoutLine = "keldru-report: no answer within " + std::to_string(timeout) + " seconds\n";
+        StartTimer(static_cast<unsigned>(timeout));
+    }
     report::Json doc = report::CollectFacts(controller);
+    alarm(0);
     // What made the document: the program, its version and the options,
     // as they were understood.
     report::Json generator;

@@ -48,34 +48,42 @@ const CheckCase kCases[] = {
       "KELDRU-REPORT OK - 1 controller, no volumes, 4 disks, 0 hot spares" + Perf(0, 0, 0, 0, 4, 0, 0) },
     { "no_adapter", "no-adapter", 0, 3,
       "KELDRU-REPORT UNKNOWN - discovery failed (library status 0x00000001)" + Perf(0, 0, 0, 0, 0, 0, 0) },
+    // The status line sums up; the long output has one problem a line.
     { "showcase", "showcase", 0, 2,
-      "KELDRU-REPORT CRITICAL - controller 0 volume 321: degraded, rebuilding 40.00%; "
-      "controller 0 volume 321 member 1 (PD 3, 1:13): rebuilding; controller 0 volume 322: inactive; "
-      "controller 0 volume 323: degraded, no rebuild running; "
-      "controller 0 volume 323 member 1 (PD 7, serial TW0000020001): missing; "
-      "controller 0 volume 323 member 2 (PD 8, 2:2): failed; "
-      "controller 0 volume 323 member 3 (PD 9, 2:3): offline by request; "
-      "controller 0 volume 323 member 4 (PD 10, 2:4): failed by request; "
-      "controller 0 volume 323 member 5 (PD 11, 2:5): degraded; controller 0 volume 324: failed; "
-      "controller 0 volume 324 member 0 (PD 12, 2:6): out of sync; "
-      "controller 0 volume 324 member 1 (PD 13, 2:7): offline for another reason; "
-      "controller 0 volume 324 member 2 (PD 14, 2:8): not compatible" +
-          Perf(5, 1, 2, 1, 21, 9, 2, " resync_c0_v321=40.00%;;;0;100") },
+      "KELDRU-REPORT CRITICAL - 2 of 5 volumes degraded, 1 failed, 1 inactive; 9 disks with problems" +
+          Perf(5, 1, 2, 1, 21, 9, 2, " resync_c0_v321=40.00%;;;0;100") +
+          "controller 0 volume 321: degraded, rebuilding 40.00%\n"
+          "controller 0 volume 321 member 1 (PD 3, 1:13): rebuilding\n"
+          "controller 0 volume 322: inactive\n"
+          "controller 0 volume 323: degraded, no rebuild running\n"
+          "controller 0 volume 323 member 1 (PD 7, serial TW0000020001): missing\n"
+          "controller 0 volume 323 member 2 (PD 8, 2:2): failed\n"
+          "controller 0 volume 323 member 3 (PD 9, 2:3): offline by request\n"
+          "controller 0 volume 323 member 4 (PD 10, 2:4): failed by request\n"
+          "controller 0 volume 323 member 5 (PD 11, 2:5): degraded\n"
+          "controller 0 volume 324: failed\n"
+          "controller 0 volume 324 member 0 (PD 12, 2:6): out of sync\n"
+          "controller 0 volume 324 member 1 (PD 13, 2:7): offline for another reason\n"
+          "controller 0 volume 324 member 2 (PD 14, 2:8): not compatible\n" },
     { "failed_member", kFailedMember, 0, 2,
-      "KELDRU-REPORT CRITICAL - controller 0 volume 320: degraded, no rebuild running; "
-      "controller 0 volume 320 member 0 (PD 0, 1:0): failed" + Perf(1, 0, 1, 0, 4, 1, 0) },
+      "KELDRU-REPORT CRITICAL - 1 of 1 volume degraded; 1 disk with problems" + Perf(1, 0, 1, 0, 4, 1, 0) +
+          "controller 0 volume 320: degraded, no rebuild running\n"
+          "controller 0 volume 320 member 0 (PD 0, 1:0): failed\n" },
     { "rebuild_in_progress", kRebuilding, 3600, 1,
-      "KELDRU-REPORT WARNING - controller 0 volume 320: degraded, rebuilding 48.37%; "
-      "controller 0 volume 320 member 1 (PD 1, 1:1): rebuilding" +
-          Perf(1, 0, 1, 0, 4, 1, 1, " resync_c0_v320=48.37%;;;0;100") },
+      "KELDRU-REPORT WARNING - 1 of 1 volume degraded; 1 disk with problems" +
+          Perf(1, 0, 1, 0, 4, 1, 1, " resync_c0_v320=48.37%;;;0;100") +
+          "controller 0 volume 320: degraded, rebuilding 48.37%\n"
+          "controller 0 volume 320 member 1 (PD 1, 1:1): rebuilding\n" },
     { "rebuild_finished", kRebuilding, 100000, 0,
       "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 4 disks, 1 hot spare" + Perf(1, 1, 0, 0, 4, 0, 1) },
     { "initialising", kInitialising, 600, 1,
-      "KELDRU-REPORT WARNING - controller 0 volume 320: background initialisation 4.03%" +
-          Perf(1, 0, 0, 0, 4, 0, 0, " background_init_c0_v320=4.03%;;;0;100") },
+      "KELDRU-REPORT WARNING - 1 of 1 volume busy or not optimal" +
+          Perf(1, 0, 0, 0, 4, 0, 0, " background_init_c0_v320=4.03%;;;0;100") +
+          "controller 0 volume 320: background initialisation 4.03%\n" },
     { "degraded_on_second_adapter", kSecondAdapterDegraded, 0, 2,
-      "KELDRU-REPORT CRITICAL - controller 1 volume 320: degraded, no rebuild running; "
-      "controller 1 volume 320 member 1 (PD 1, serial TW0100010001): missing" + Perf(2, 1, 1, 0, 8, 1, 0) },
+      "KELDRU-REPORT CRITICAL - 1 of 2 volumes degraded; 1 disk with problems" + Perf(2, 1, 1, 0, 8, 1, 0) +
+          "controller 1 volume 320: degraded, no rebuild running\n"
+          "controller 1 volume 320 member 1 (PD 1, serial TW0100010001): missing\n" },
 };
 
 class ReportCheck : public ::testing::TestWithParam<CheckCase>
@@ -109,8 +117,11 @@ TEST(ReportCheckStates, FollowsAMemberOfflineAndBackThroughItsRebuild)
     ASSERT_EQ(sim.Keldru({ "0", "SETOFFLINE", "1:1" }).run.status, 0);
     ReportRun offline = RunReport(sim, { "--check" });
     EXPECT_EQ(offline.result.run.status, 2);
-    EXPECT_NE(offline.result.run.out.find("controller 0 volume 320: degraded, no rebuild running; "
-                                          "controller 0 volume 320 member 1 (PD 1, 1:1): offline by request |"),
+    EXPECT_EQ(offline.result.run.out.rfind("KELDRU-REPORT CRITICAL - 1 of 1 volume degraded; 1 disk with problems |", 0),
+              0u)
+        << offline.result.run.out;
+    EXPECT_NE(offline.result.run.out.find("\ncontroller 0 volume 320: degraded, no rebuild running\n"
+                                          "controller 0 volume 320 member 1 (PD 1, 1:1): offline by request\n"),
               std::string::npos)
         << offline.result.run.out;
 
@@ -214,10 +225,10 @@ TEST(ReportCheckFaults, NoFailedReadPassesForNoVolumes)
         std::string line;   // the status line's start
     } cases[] = {
         { "IOC FACTS once", R"({"kind": "IOC_FACTS", "errno": "EIO", "count": 1, "scope": "process"})", 2,
-          "KELDRU-REPORT CRITICAL - controller 0 volume 321:" },
+          "KELDRU-REPORT CRITICAL - 2 of 5 volumes degraded, 1 failed, 1 inactive; 9 disks with problems |" },
         { "IO Unit page 1 once",
           R"({"kind": "CONFIG", "pageType": 0, "pageNumber": 1, "errno": "EIO", "count": 1, "scope": "process"})", 2,
-          "KELDRU-REPORT CRITICAL - controller 0 volume 321:" },
+          "KELDRU-REPORT CRITICAL - 2 of 5 volumes degraded, 1 failed, 1 inactive; 9 disks with problems |" },
         // The volume walk's first read answered "no such page" ends the walk
         // before any volume: the active configuration lists five.
         { "volume walk ended at its start",
@@ -288,8 +299,9 @@ TEST(ReportCheckTimeout, ARunOutOfTimeIsUnknown)
     EXPECT_LT(seconds.count(), 10);
 }
 
-// Arguments it cannot take: the check reports UNKNOWN, the document mode
-// exits with 2; either way nothing is sent to a controller.
+// Arguments it cannot take: the check reports UNKNOWN on standard output,
+// as a plugin must; the document mode says so on standard error and exits
+// with 2; either way nothing is sent to a controller.
 TEST(ReportCheckUsage, BadArgumentsSendNothing)
 {
     struct Case
@@ -299,10 +311,12 @@ TEST(ReportCheckUsage, BadArgumentsSendNothing)
     };
     const Case cases[] = {
         { { "--check", "--timeout", "0" }, 3 },
-        { { "--check", "--timeout", "x" }, 3 },
+        { { "--check", "-t", "x" }, 3 },
         { { "--check", "--controller" }, 3 },
-        { { "--check", "--verbose" }, 3 },
-        { { "--timeout", "5" }, 2 },
+        { { "--check", "--bogus" }, 3 },
+        { { "--check", "--min-hot-spares", "many" }, 3 },
+        { { "--min-hot-spares", "1" }, 2 },
+        { { "-v" }, 2 },
         { { "--controller", "256" }, 2 },
         { { "--severities", "--check" }, 3 },
     };
@@ -311,8 +325,17 @@ TEST(ReportCheckUsage, BadArgumentsSendNothing)
         SimController sim = SimController::FromPreset("default");
         ReportRun r = RunReport(sim, c.args);
         EXPECT_EQ(r.result.run.status, c.status) << c.args[0] << " " << c.args.back();
-        EXPECT_EQ(r.result.run.out, "");
-        EXPECT_NE(r.result.run.err.find("usage: keldru-report"), std::string::npos);
+        const std::string &usage = c.status == 3 ? r.result.run.out : r.result.run.err;
+        EXPECT_NE(usage.find("usage: keldru-report"), std::string::npos) << c.args.back();
+        if (c.status == 3)
+        {
+            EXPECT_EQ(r.result.run.out.rfind("KELDRU-REPORT UNKNOWN - ", 0), 0u) << r.result.run.out;
+            EXPECT_EQ(r.result.run.err, "");
+        }
+        else
+        {
+            EXPECT_EQ(r.result.run.out, "");
+        }
         EXPECT_EQ(RequestCount(r.result.trace), 0u);
     }
 }
@@ -329,6 +352,69 @@ TEST(ReportCheckUsage, OneControllerAlone)
     EXPECT_EQ(none.result.run.status, 3);
     const std::string expected = "KELDRU-REPORT UNKNOWN - controller 2: controller not found (library status 0x00000036) |";
     EXPECT_EQ(none.result.run.out.compare(0, expected.size(), expected), 0) << none.result.run.out;
+}
+
+// What an operator sets: a WARNING below a number of hot spares, a
+// CRITICAL below a number of volumes, a consistency check of an optimal
+// volume taken for OK; -v lists the volumes without a problem.
+TEST(ReportCheckSettings, ThresholdsAndDetail)
+{
+    SimController sim = SimController::FromPreset("default");
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string out;   // the whole output, the performance data aside
+    } cases[] = {
+        { { "--check", "--min-hot-spares", "1" }, 0, "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 9 disks, 1 hot spare |" },
+        { { "--check", "--min-hot-spares", "2" }, 1, "KELDRU-REPORT WARNING - controller 0: 1 hot spare, fewer than 2 |" },
+        { { "--check", "--expect-volumes", "2" }, 2, "KELDRU-REPORT CRITICAL - 1 volume found, 2 expected |" },
+        { { "--check", "-v" }, 0,
+          "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 9 disks, 1 hot spare |\ncontroller 0 volume 320: optimal" },
+    };
+    for (const auto &c : cases)
+    {
+        ReportRun r = RunReport(sim, c.args);
+        EXPECT_EQ(r.result.run.status, c.status) << c.args.back() << r.result.run.out;
+        std::string out = r.result.run.out;
+        const size_t bar = out.find(" | ");
+        const size_t end = out.find('\n', bar);
+        ASSERT_NE(bar, std::string::npos) << out;
+        out = out.substr(0, bar + 2) + (end + 1 < out.size() ? out.substr(end, out.size() - end - 1) : "");
+        EXPECT_EQ(out, c.out) << c.args.back();
+    }
+
+    // A consistency check of the optimal volume.
+    ASSERT_EQ(sim.Keldru({ "0", "CONSTCHK", "320", "noprompt" }).run.status, 0);
+    ReportRun checking = RunReport(sim, { "--check" });
+    EXPECT_EQ(checking.result.run.status, 1) << checking.result.run.out;
+    ReportRun allowed = RunReport(sim, { "--check", "--consistency-check-ok" });
+    EXPECT_EQ(allowed.result.run.status, 0) << allowed.result.run.out;
+}
+
+// The plugin's conventions: -V, -h, -t in every mode.
+TEST(ReportCheckSettings, VersionHelpAndTimeoutEverywhere)
+{
+    SimController sim = SimController::FromPreset("default");
+    for (const char *word : { "-V", "--version" })
+    {
+        ReportRun r = RunReport(sim, { word });
+        EXPECT_EQ(r.result.run.status, 0);
+        EXPECT_EQ(r.result.run.out, std::string("keldru-report ") + KELDRU_VERSION_TEXT + "\n");
+        EXPECT_EQ(RequestCount(r.result.trace), 0u);
+    }
+    for (const char *word : { "-h", "--help" })
+    {
+        ReportRun r = RunReport(sim, { word });
+        EXPECT_EQ(r.result.run.status, 0);
+        EXPECT_EQ(r.result.run.out.rfind("usage: keldru-report", 0), 0u);
+    }
+    ReportRun doc = RunReport(sim, { "-t", "60" });
+    EXPECT_EQ(doc.result.run.status, 0);
+    EXPECT_TRUE(doc.doc.is_object());
+    ReportRun prom = RunReport(sim, { "--prometheus", "--timeout", "60" });
+    EXPECT_EQ(prom.result.run.status, 0);
+    EXPECT_NE(prom.result.run.out.find("keldru_report_check_status 0"), std::string::npos);
 }
 
 }  // namespace
