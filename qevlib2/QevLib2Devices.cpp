@@ -856,7 +856,7 @@ ZAM_STATUS DiscoverDevices(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
     gPtrPhysDiskWalk = PtrWalk;
 
-    if ((Flags & QEVLIB2_DISC_FLAG_EXCLUDE_DEVICES) == 0)
+    if ((Flags & (QEVLIB2_DISC_FLAG_EXCLUDE_DEVICES | QEVLIB2_DISC_FLAG_RAID_ONLY)) == 0)
     {
         Status = DiscoverDeviceMap(PtrLibraryExtension, PtrAdapterHandle);
     }
@@ -865,7 +865,7 @@ ZAM_STATUS DiscoverDevices(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     {
         Status = DiscoverRaidMap(PtrLibraryExtension, PtrAdapterHandle);
     }
-    if (Status == ZAM_STATUS_SUCCESS && PtrAdapterEntry->IsRaidFirmware)
+    if (Status == ZAM_STATUS_SUCCESS && PtrAdapterEntry->IsRaidFirmware && (Flags & QEVLIB2_DISC_FLAG_RAID_ONLY) == 0)
     {
         Status = FilterPhysDisks(PtrLibraryExtension, PtrAdapterEntry);
     }

@@ -209,6 +209,11 @@ ZAM_STATUS GetRaidPhysDiskDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         PtrDriverDeviceInfo->SlotNum = SasDevice.Slot;
     }
 
+    if (PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY)
+    {
+        return ZAM_STATUS_SUCCESS;
+    }
+
     Status = ReadDeviceCapacity(PtrLibraryExtension, &DiskHandle, PtrDriverDeviceInfo);
     if (Status != ZAM_STATUS_SUCCESS)
     {
@@ -337,7 +342,10 @@ ZAM_STATUS GetRaidPhysDiskInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     {
         return Status;
     }
-    GetPhysDevicePMInfo(PtrLibraryExtension, &AdapterHandle, &Info.DriverDeviceInfo);
+    if ((PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY) == 0)
+    {
+        GetPhysDevicePMInfo(PtrLibraryExtension, &AdapterHandle, &Info.DriverDeviceInfo);
+    }
 
     if (PtrRaidPhysDiskInfo != NULL)
     {

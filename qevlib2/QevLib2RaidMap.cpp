@@ -162,8 +162,10 @@ static ZAM_STATUS AddDiscoveredVolume(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     QevLib2CreateEntryHeaderWithLun1(PtrLibraryExtension, &PtrVolumeEntry->Header, QEVLIB2_ENTRY_FLAGS_RAID_VOLUME,
                                      PtrAdapterEntry->Header.AdapterNumber, Bus, Target, 0);
 
-    /* An enabled, usable volume is a device of the host. */
-    if (!Inactive && PtrVolume0->VolumeState > MPI2_RAID_VOL_STATE_FAILED &&
+    /* An enabled, usable volume is a device of the host (a RAID-only
+     * discovery lists no devices). */
+    if ((PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY) == 0 &&
+        !Inactive && PtrVolume0->VolumeState > MPI2_RAID_VOL_STATE_FAILED &&
         (PtrVolume0->VolumeStatusFlags & MPI2_RAIDVOL0_STATUS_FLAG_ENABLED))
     {
         PTR_DEVICE_ENTRY PtrDeviceEntry = NULL;

@@ -459,8 +459,9 @@ CheckResult Check(const Json &doc, const CheckOptions &options)
         }
         for (const Json &d : c["physical_devices"])
         {
-            const std::string type = d["type"].get<std::string>();
-            disks += type == "disk" || type == "zoned_disk";
+            // The RAID disks, members and hot spares: what the check
+            // reads, whatever else the controller has.
+            disks += d["role"] == "member" || d["role"] == "hot_spare";
             spares += d["role"] == "hot_spare";
             memberProblems += DeviceSeverity(d) != Severity::Ok;
         }
@@ -473,7 +474,7 @@ CheckResult Check(const Json &doc, const CheckOptions &options)
         text = std::to_string(controllers) + (controllers == 1 ? " controller, " : " controllers, ") +
                (volumes == 0 ? std::string("no volumes")
                              : std::to_string(volumes) + (volumes == 1 ? " volume" : " volumes") + " optimal") +
-               ", " + std::to_string(disks) + (disks == 1 ? " disk" : " disks") + ", " + std::to_string(spares) +
+               ", " + std::to_string(disks) + (disks == 1 ? " RAID disk" : " RAID disks") + ", " + std::to_string(spares) +
                (spares == 1 ? " hot spare" : " hot spares");
     }
     else

@@ -182,6 +182,7 @@ struct Reader
     unsigned index;
     bool piSupport;
     Json *errors;
+    bool raidOnly;   // the RAID reading: no bare devices, no device facts
 
     // A read that failed. An essential one is one the health judgement
     // depends on (the IR test, the volumes and their members, the hot
@@ -212,7 +213,7 @@ struct Reader
     Json Pi(QEVLIB2_HANDLE object)
     {
         PI_ATTRIBUTES attributes;
-        if (!piSupport || ReadPiAttributes(&adapter, object, &attributes) != ZAM_STATUS_SUCCESS)
+        if (raidOnly || !piSupport || ReadPiAttributes(&adapter, object, &attributes) != ZAM_STATUS_SUCCESS)
         {
             return Json();
         }
@@ -340,13 +341,25 @@ Json PhysDiskEntry(Reader &r, const QEVLIB2_RAID_PHYSDISK_INFO &disk, const char
     Json d;
     d["role"] = role;
     AddDriverFacts(d, info);
+    if (r.raidOnly)
+    {
+        // The RAID reading sends the disk no command: what only the disk
+        // itself tells (its type and size) is not in the record.
+        for (const char *key : { "type", "peripheral_type", "size_bytes", "size_mb", "blocks", "block_size" })
+        {
+            d.erase(key);
+        }
+    }
     d["state"] = PhysDiskStateName(status.PhysDiskState);
     d["offline_reason"] = status.PhysDiskState == QevLib2PhysDiskStateOffline
                               ? Json(OfflineReasonName(status.PhysDiskOfflineReason))
                               : Json();
     AddInquiryText(d, config.InquiryData.VendorID, config.InquiryData.ProductID, config.InquiryData.ProductRevLevel,
                    config.InquiryData.SerialNum, SERIAL_NUMBER_CHARACTERS);
-    AddUnitFacts(r, d, disk.Handle, info);
+    if (!r.raidOnly)
+    {
+        AddUnitFacts(r, d, disk.Handle, info);
+    }
     d["physical_disk_number"] = config.PhysDiskNum;
     return d;
 }
@@ -729,9 +742,9 @@ Json RaidFacts(bool page6Read, const MPI2_CONFIG_PAGE_IOC_6 &page6, bool irFirmw
 
 // One controller's part of the document; false when its record cannot be
 // given (nothing more of it is read then).
-bool CollectController(unsigned index, Json &errors, Json &out)
+bool CollectController(unsigned index, Reading reading, Json &errors, Json &out)
 {
-    Reader r{ 0, index, false, &errors };
+    Reader r{ 0, index, false, &errors, reading == Reading::Raid };
 
     QEVLIB2_ADAPTER_INFO adapter;
     memset(&adapter, 0, sizeof adapter);
@@ -813,15 +826,26 @@ bool CollectController(unsigned index, Json &errors, Json &out)
     CollectVolumes(r, c, devices, biosRead, bios2);
     CollectHotSpares(r, c, devices);
     Json bare = Json::array();
-    CollectDevices(r, bare);
+    if (!r.raidOnly)
+    {
+        CollectDevices(r, bare);
+    }
     // Bare devices first, then members and hot spares, as they were read.
     for (Json &d : devices)
     {
         bare.push_back(std::move(d));
     }
     c["physical_devices"] = bare;
-    CollectEnclosures(r, c, biosRead, bios2);
-    c["event_log"] = EventLog(r);
+    if (r.raidOnly)
+    {
+        c["enclosures"] = Json::array();
+        c["event_log"] = Json();
+    }
+    else
+    {
+        CollectEnclosures(r, c, biosRead, bios2);
+        c["event_log"] = EventLog(r);
+    }
     out = c;
     return true;
 }
@@ -911,12 +935,13 @@ const std::vector<std::string> kOfflineReasonNames = { "none", "missing", "faile
                                                        "requested", "failed_requested", "other" };
 const std::vector<std::string> kDeviceStateNames = { "standby", "ready", "available" };
 
-uint32_t DiscoveryFlags()
+uint32_t DiscoveryFlags(Reading reading)
 {
-    return PAL_DISCOVERY_FLAGS | QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK;
+    return PAL_DISCOVERY_FLAGS | QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK |
+           (reading == Reading::Raid ? QEVLIB2_DISC_FLAG_RAID_ONLY : 0u);
 }
 
-Json CollectFacts(int controller)
+Json CollectFacts(int controller, Reading reading)
 {
     Json doc;
     doc["format_version"] = kFormatVersion;
@@ -928,7 +953,7 @@ Json CollectFacts(int controller)
     ZAM_STATUS status = QevLib2Init();
     if (status == ZAM_STATUS_SUCCESS)
     {
-        status = QevLib2GetAdapterCount(&count, DiscoveryFlags());
+        status = QevLib2GetAdapterCount(&count, DiscoveryFlags(reading));
     }
     if (status != ZAM_STATUS_SUCCESS)
     {
@@ -972,7 +997,7 @@ Json CollectFacts(int controller)
                 continue;
             }
             Json c;
-            if (CollectController(i, errors, c))
+            if (CollectController(i, reading, errors, c))
             {
                 controllers.push_back(c);
             }

@@ -29,10 +29,24 @@ constexpr int kFormatVersion = 1;
 // system_error.
 constexpr int kFormatMinor = 3;
 
+// What a run reads. The full reading is the whole inventory. The RAID
+// reading, for --check and --prometheus, reads what they report at a cost
+// that does not grow with the bare disks: the controllers, the volumes,
+// and each member's and hot spare's RAID pages and location. Its document
+// has the same form, without bare devices, enclosures and event log, and
+// without a member's or hot spare's type, size, unit serial, identifier,
+// protocol, medium and PI, which only the disk itself tells.
+enum class Reading
+{
+    Full,
+    Raid
+};
+
 // The discovery flags keldru-report gives the library: keldru's own
-// (adapters of the SAS3 family) and the RAID physical-disk walk read once
-// per adapter instead of once per device.
-uint32_t DiscoveryFlags();
+// (adapters of the SAS3 family), the RAID physical-disk walk read once per
+// adapter instead of once per device, and for the RAID reading the
+// library's RAID-only discovery.
+uint32_t DiscoveryFlags(Reading reading);
 
 // Every name the document may give a volume's state, a member's or hot
 // spare's state, a member's offline reason, and a bare device's state.
@@ -70,7 +84,7 @@ std::string DocumentText(const Json &doc);
 // Discovers the adapters and returns the document: every adapter, or only
 // the one at index `controller` when it is not negative. What could not
 // be read is listed in the document's "errors".
-Json CollectFacts(int controller);
+Json CollectFacts(int controller, Reading reading = Reading::Full);
 
 }  // namespace report
 

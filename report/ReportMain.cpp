@@ -30,6 +30,7 @@ const char kUsage[] =
     "usage: keldru-report [--controller N] [-t|--timeout SECONDS]\n"
     "       keldru-report [--controller N] --check [-t|--timeout SECONDS] [-v]\n"
     "                     [--min-hot-spares N] [--expect-volumes N] [--consistency-check-ok]\n"
+    "                     [--full]\n"
     "       keldru-report [--controller N] --prometheus [-t|--timeout SECONDS]\n"
     "       keldru-report --severities\n"
     "       keldru-report -V|--version\n"
@@ -103,12 +104,12 @@ void StartTimer(unsigned timeout)
     alarm(timeout);
 }
 
-int RunCheck(int controller, unsigned timeout, const report::CheckOptions &options)
+int RunCheck(int controller, unsigned timeout, const report::CheckOptions &options, report::Reading reading)
 {
     gTimeoutLine = report::TimeoutLine(timeout) + "\n";
     StartTimer(timeout);
 
-    const report::CheckResult result = report::Check(report::CollectFacts(controller), options);
+    const report::CheckResult result = report::Check(report::CollectFacts(controller, reading), options);
     alarm(0);
     std::cout << result.line << "\n";
     std::cout.flush();
@@ -135,6 +136,8 @@ int main(int argc, char **argv)
     bool prometheus = false;
     bool checkSetting = false;
     report::CheckOptions options;
+    // The check reads the RAID configuration alone unless told to read everything.
+    report::Reading reading = report::Reading::Raid;
     for (int i = 1; i < argc; i++)
     {
         gCheckMode = gCheckMode || std::string(argv[i]) == "--check";
@@ -198,6 +201,11 @@ int main(int argc, char **argv)
             checkSetting = true;
             i++;
         }
+        else if (word == "--full")
+        {
+            reading = report::Reading::Full;
+            checkSetting = true;
+        }
         else if (word == "--consistency-check-ok")
         {
             options.consistencyCheckOk = true;
@@ -226,7 +234,7 @@ int main(int argc, char **argv)
     }
     if (gCheckMode)
     {
-        return RunCheck(controller, static_cast<unsigned>(timeout), options);
+        return RunCheck(controller, static_cast<unsigned>(timeout), options, reading);
     }
 
     // The document and the exposition run without a limit unless given one.

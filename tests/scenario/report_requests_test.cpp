@@ -118,9 +118,68 @@ TEST(ReportRequests, TheReportCostsAtMostFortyPercentOfDisplayAndStatus)
         std::cout << preset << ": keldru-report " << cost << " requests, DISPLAY " << display << " + STATUS " << status
                   << " = " << display + status << "\n";
         EXPECT_LE(cost * 10, (display + status) * 4) << preset;
-        // The check reads the same.
-        EXPECT_EQ(RequestCount(RunReport(sim, { "--check" }).result.trace), cost);
+        // The check reads everything only when told to.
+        EXPECT_EQ(RequestCount(RunReport(sim, { "--check", "--full" }).result.trace), cost);
+        EXPECT_LT(RequestCount(RunReport(sim, { "--check" }).result.trace) * 4, cost);
     }
+}
+
+// The MPI requests of a trace.
+size_t MpiRequests(const std::string &trace)
+{
+    size_t count = 0;
+    for (const std::string &line : TraceLines(trace, "ioctl "))
+    {
+        count += line.find(" MPI32 ") != std::string::npos || line.find(" MPI64 ") != std::string::npos;
+    }
+    return count;
+}
+
+// The large controller, and the same with 500 more bare disks in 21 more
+// enclosures.
+std::string LargeTopology(unsigned moreBareDisks)
+{
+    std::string enclosures;
+    for (unsigned e = 1; e <= 4; e++)
+    {
+        enclosures += std::string(e > 1 ? ", " : "") + "{\"handle\": " + std::to_string(e) +
+                      ", \"slots\": 24, \"disks\": 24}";
+    }
+    for (unsigned e = 5; moreBareDisks != 0; e++)
+    {
+        const unsigned disks = moreBareDisks < 24 ? moreBareDisks : 24;
+        enclosures += ", {\"handle\": " + std::to_string(e) + ", \"slots\": 24, \"disks\": " +
+                      std::to_string(disks) + "}";
+        moreBareDisks -= disks;
+    }
+    return R"({"description": "large", "adapters": [{"raid": {"maxVolumes": 4, "maxPhysDisks": 32},
+        "settings": {"genericFlags0": "0x00000004"}, "enclosures": [)" +
+           enclosures + R"(], "volumes": [{"type": "RAID1", "name": "boot", "members": ["1:0", "1:1"]},
+        {"type": "RAID1E", "name": "scratch", "members": ["2:0", "2:1", "2:2"]},
+        {"type": "RAID1E", "name": "data", "members": ["3:0", "3:1", "3:2", "3:3"]},
+        {"type": "RAID0", "name": "stripe", "members": ["4:0", "4:1"]}], "hotSpares": ["1:23", "3:23"]}]})";
+}
+
+// The check reads the RAID configuration alone: what it costs does not
+// grow with the bare disks, and it sends them nothing.
+TEST(ReportRequests, TheCheckDoesNotGrowWithBareDisks)
+{
+    SimController large = SimController::FromJson(LargeTopology(0));
+    SimController larger = SimController::FromJson(LargeTopology(500));
+    ReportRun small = RunReport(large, { "--check" });
+    ReportRun big = RunReport(larger, { "--check" });
+    EXPECT_EQ(small.result.run.status, 0) << small.result.run.out;
+    EXPECT_EQ(big.result.run.status, 0) << big.result.run.out;
+    const size_t requests = MpiRequests(small.result.trace);
+    std::cout << "--check on large: " << requests << " MPI requests\n";
+    EXPECT_EQ(MpiRequests(big.result.trace), requests);
+    // No SCSI command, no SATA passthrough, no mapping walk of the devices.
+    for (const std::string &kind : RequestKinds(big.result.trace))
+    {
+        EXPECT_TRUE(kind.find("SCSI_IO") == std::string::npos && kind.find("SATA") == std::string::npos) << kind;
+    }
+    // Today's figure, held so that it only falls.
+    EXPECT_LE(requests, 387u);
 }
 
 }  // namespace
