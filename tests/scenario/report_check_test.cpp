@@ -51,7 +51,7 @@ const CheckCase kCases[] = {
     // The status line sums up; the long output has one problem a line.
     { "showcase", "showcase", 0, 2,
       "KELDRU-REPORT CRITICAL - 2 of 5 volumes degraded, 1 failed, 1 inactive; 9 disks with problems" +
-          Perf(5, 1, 2, 1, 21, 9, 2, " resync_c0_v321=40.00%;;;0;100") +
+          Perf(5, 1, 2, 1, 17, 9, 2, " resync_c0_v321=40.00%;;;0;100") +
           "controller 0 volume 321: degraded, rebuilding 40.00%\n"
           "controller 0 volume 321 member 1 (PD 3, 1:13): rebuilding\n"
           "controller 0 volume 322: inactive\n"
@@ -66,22 +66,22 @@ const CheckCase kCases[] = {
           "controller 0 volume 324 member 1 (PD 13, 2:7): offline for another reason\n"
           "controller 0 volume 324 member 2 (PD 14, 2:8): not compatible\n" },
     { "failed_member", kFailedMember, 0, 2,
-      "KELDRU-REPORT CRITICAL - 1 of 1 volume degraded; 1 disk with problems" + Perf(1, 0, 1, 0, 4, 1, 0) +
+      "KELDRU-REPORT CRITICAL - 1 of 1 volume degraded; 1 disk with problems" + Perf(1, 0, 1, 0, 2, 1, 0) +
           "controller 0 volume 320: degraded, no rebuild running\n"
           "controller 0 volume 320 member 0 (PD 0, 1:0): failed\n" },
     { "rebuild_in_progress", kRebuilding, 3600, 1,
       "KELDRU-REPORT WARNING - 1 of 1 volume degraded; 1 disk with problems" +
-          Perf(1, 0, 1, 0, 4, 1, 1, " resync_c0_v320=48.37%;;;0;100") +
+          Perf(1, 0, 1, 0, 3, 1, 1, " resync_c0_v320=48.37%;;;0;100") +
           "controller 0 volume 320: degraded, rebuilding 48.37%\n"
           "controller 0 volume 320 member 1 (PD 1, 1:1): rebuilding\n" },
     { "rebuild_finished", kRebuilding, 100000, 0,
-      "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 4 disks, 1 hot spare" + Perf(1, 1, 0, 0, 4, 0, 1) },
+      "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 3 RAID disks, 1 hot spare" + Perf(1, 1, 0, 0, 3, 0, 1) },
     { "initialising", kInitialising, 600, 1,
       "KELDRU-REPORT WARNING - 1 of 1 volume busy or not optimal" +
-          Perf(1, 0, 0, 0, 4, 0, 0, " background_init_c0_v320=4.03%;;;0;100") +
+          Perf(1, 0, 0, 0, 2, 0, 0, " background_init_c0_v320=4.03%;;;0;100") +
           "controller 0 volume 320: background initialisation 4.03%\n" },
     { "degraded_on_second_adapter", kSecondAdapterDegraded, 0, 2,
-      "KELDRU-REPORT CRITICAL - 1 of 2 volumes degraded; 1 disk with problems" + Perf(2, 1, 1, 0, 8, 1, 0) +
+      "KELDRU-REPORT CRITICAL - 1 of 2 volumes degraded; 1 disk with problems" + Perf(2, 1, 1, 0, 4, 1, 0) +
           "controller 1 volume 320: degraded, no rebuild running\n"
           "controller 1 volume 320 member 1 (PD 1, serial TW0100010001): missing\n" },
 };
@@ -192,7 +192,8 @@ TEST_P(ReportCheckFaults, AnUnreadableControllerIsUnknown)
     }
     sim.AddFault(rule);
 
-    ReportRun check = RunReport(sim, { "--check" });
+    // FROM counts the requests of the full discovery, which --full reads.
+    ReportRun check = RunReport(sim, { "--check", "--full" });
     EXPECT_EQ(check.result.run.status, 3) << check.result.run.out;
     EXPECT_EQ(check.result.run.out.compare(0, c.line.size(), c.line), 0) << check.result.run.out;
     EXPECT_EQ(TraceLines(check.result.run.out).size(), 1u);
@@ -232,7 +233,7 @@ TEST(ReportCheckFaults, NoFailedReadPassesForNoVolumes)
         // The volume walk's first read answered "no such page" ends the walk
         // before any volume: the active configuration lists five.
         { "volume walk ended at its start",
-          R"({"kind": "CONFIG", "pageType": 8, "pageNumber": 0, "iocStatus": "0x0022", "from": 11, "count": 1,)"
+          R"({"kind": "CONFIG", "pageType": 8, "pageNumber": 0, "iocStatus": "0x0022", "from": FROM, "count": 1,)"
           R"( "scope": "process"})",
           3,
           "KELDRU-REPORT UNKNOWN - controller 0: the volume walk found 0 of the 5 volumes the active RAID "
@@ -240,18 +241,32 @@ TEST(ReportCheckFaults, NoFailedReadPassesForNoVolumes)
         // The same read answered with a reply cut to 12 bytes, which
         // carries no IOC status: a failed request, and discovery with it.
         { "volume walk's first reply cut short",
-          R"({"kind": "CONFIG", "pageType": 8, "pageNumber": 0, "replyBytes": 12, "from": 11, "count": 1,)"
+          R"({"kind": "CONFIG", "pageType": 8, "pageNumber": 0, "replyBytes": 12, "from": FROM, "count": 1,)"
           R"( "scope": "process"})",
           3, "KELDRU-REPORT UNKNOWN - discovery failed (library status 0x00000034) |" },
     };
+    // The volume walk's first read is the 11th RAID Volume page 0 request
+    // of the full reading (the volumes' device records come first) and
+    // the first of the RAID reading.
+    auto withFrom = [](std::string rule, const char *from) {
+        const size_t at = rule.find("FROM");
+        return at == std::string::npos ? rule : rule.replace(at, 4, from);
+    };
     for (const auto &c : cases)
     {
+        for (const bool full : { false, true })
+        {
+            SimController raid = SimController::FromPreset("showcase");
+            raid.AddFault(withFrom(c.rule, full ? "11" : "1"));
+            const std::vector<std::string> args =
+                full ? std::vector<std::string>{ "--check", "--full" } : std::vector<std::string>{ "--check" };
+            ReportRun check = RunReport(raid, args);
+            EXPECT_EQ(check.result.run.status, c.status) << c.name << " " << full << ": " << check.result.run.out;
+            EXPECT_EQ(check.result.run.out.compare(0, c.line.size(), c.line), 0)
+                << c.name << " " << full << ": " << check.result.run.out;
+        }
         SimController sim = SimController::FromPreset("showcase");
-        sim.AddFault(c.rule);
-        ReportRun check = RunReport(sim, { "--check" });
-        EXPECT_EQ(check.result.run.status, c.status) << c.name << ": " << check.result.run.out;
-        EXPECT_EQ(check.result.run.out.compare(0, c.line.size(), c.line), 0) << c.name << ": " << check.result.run.out;
-
+        sim.AddFault(withFrom(c.rule, "11"));
         ReportRun doc = RunReport(sim);
         ASSERT_TRUE(doc.doc.is_object()) << c.name;
         // A read failed, even where the library read it again: the
@@ -366,11 +381,11 @@ TEST(ReportCheckSettings, ThresholdsAndDetail)
         int status;
         std::string out;   // the whole output, the performance data aside
     } cases[] = {
-        { { "--check", "--min-hot-spares", "1" }, 0, "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 9 disks, 1 hot spare |" },
+        { { "--check", "--min-hot-spares", "1" }, 0, "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 3 RAID disks, 1 hot spare |" },
         { { "--check", "--min-hot-spares", "2" }, 1, "KELDRU-REPORT WARNING - controller 0: 1 hot spare, fewer than 2 |" },
         { { "--check", "--expect-volumes", "2" }, 2, "KELDRU-REPORT CRITICAL - 1 volume found, 2 expected |" },
         { { "--check", "-v" }, 0,
-          "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 9 disks, 1 hot spare |\ncontroller 0 volume 320: optimal" },
+          "KELDRU-REPORT OK - 1 controller, 1 volume optimal, 3 RAID disks, 1 hot spare |\ncontroller 0 volume 320: optimal" },
     };
     for (const auto &c : cases)
     {

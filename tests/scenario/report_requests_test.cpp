@@ -103,6 +103,17 @@ TEST(ReportRequests, TheReusedWalkFindsTheSameWithFewerRequests)
     }
 }
 
+// The MPI requests of a trace.
+size_t MpiRequests(const std::string &trace)
+{
+    size_t count = 0;
+    for (const std::string &line : TraceLines(trace, "ioctl "))
+    {
+        count += line.find(" MPI32 ") != std::string::npos || line.find(" MPI64 ") != std::string::npos;
+    }
+    return count;
+}
+
 // keldru-report on large and many-devices against DISPLAY and STATUS
 // of the same controller: at most 40 % of their requests together.
 TEST(ReportRequests, TheReportCostsAtMostFortyPercentOfDisplayAndStatus)
@@ -120,19 +131,8 @@ TEST(ReportRequests, TheReportCostsAtMostFortyPercentOfDisplayAndStatus)
         EXPECT_LE(cost * 10, (display + status) * 4) << preset;
         // The check reads everything only when told to.
         EXPECT_EQ(RequestCount(RunReport(sim, { "--check", "--full" }).result.trace), cost);
-        EXPECT_LT(RequestCount(RunReport(sim, { "--check" }).result.trace) * 4, cost);
+        EXPECT_LT(MpiRequests(RunReport(sim, { "--check" }).result.trace) * 4, MpiRequests(report.result.trace));
     }
-}
-
-// The MPI requests of a trace.
-size_t MpiRequests(const std::string &trace)
-{
-    size_t count = 0;
-    for (const std::string &line : TraceLines(trace, "ioctl "))
-    {
-        count += line.find(" MPI32 ") != std::string::npos || line.find(" MPI64 ") != std::string::npos;
-    }
-    return count;
 }
 
 // The large controller, and the same with 500 more bare disks in 21 more
