@@ -124,11 +124,12 @@ static_assert(sizeof(QEVLIB2_IOC_STATUS) == 16, "QEVLIB2_IOC_STATUS size");
  * same, with far fewer requests. keldru never sets it. */
 #define QEVLIB2_DISC_FLAG_REUSE_PHYS_DISK_WALK   0x00010000u
 /* Reads the RAID configuration alone: the adapters, the volumes, and of
- * each member and hot spare its RAID physical-disk pages (with the inquiry
- * data they hold) and its SAS device page 0 for its location. No device
- * walk, no SCSI command, no power-management pages: the adapters' device
- * lists stay empty, and a member's or hot spare's driver record holds its
- * handles, SAS address, enclosure and slot only. For monitoring that
+ * each member and hot spare its RAID Physical Disk page 0 (with the
+ * inquiry data it holds) and its SAS device page 0 for its location. No
+ * device walk, no SCSI command, no paths, no power-management pages: the
+ * adapters' device lists stay empty, a member's or hot spare's record is
+ * read when it is asked for, not at discovery, and its driver record holds
+ * its handles, SAS address, enclosure and slot only. For monitoring that
  * reports health, at a cost that does not grow with the bare disks.
  * keldru never sets it. */
 #define QEVLIB2_DISC_FLAG_RAID_ONLY              0x00020000u

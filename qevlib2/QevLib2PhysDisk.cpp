@@ -39,6 +39,37 @@ U8 CountUsablePhysDiskPaths(const MPI2_CONFIG_PAGE_RAID_PHYS_DISK_1 *PtrPage, U3
     return Usable;
 }
 
+/* The configuration record's fields of RAID Physical Disk page 0, with the
+ * operating system's bus and target of its device handle; the paths are
+ * left at none. */
+static ZAM_STATUS FillRaidPhysDiskConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                         PTR_QEVLIB2_HANDLE PtrAdapterHandle,
+                                         U8 PhysDiskNum,
+                                         const MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 &Disk0,
+                                         PTR_QEVLIB2_RAID_PHYSDISK_CONFIG PtrConfig)
+{
+    memset(PtrConfig, 0, sizeof(*PtrConfig));
+    PtrConfig->Size = sizeof(*PtrConfig);
+    PtrConfig->DevHandle = Disk0.DevHandle;
+    PtrConfig->PhysDiskNum = PhysDiskNum;
+    PtrConfig->HotSparePool = Disk0.PhysDiskSettings.HotSparePool;
+    static_assert(sizeof(PtrConfig->InquiryData) == sizeof(Disk0.InquiryData), "inquiry data of one layout");
+    memcpy(&PtrConfig->InquiryData, &Disk0.InquiryData, sizeof(PtrConfig->InquiryData));
+    PtrConfig->DeviceMaxLBA = U64ToZAM_UINT64(Disk0.DeviceMaxLBA);
+    PtrConfig->HostMaxLBA = U64ToZAM_UINT64(Disk0.HostMaxLBA);
+    PtrConfig->CoercedMaxLBA = U64ToZAM_UINT64(Disk0.CoercedMaxLBA);
+    PtrConfig->BlockSize = Disk0.BlockSize;
+    PtrConfig->PhysDiskAttributes = Disk0.PhysDiskAttributes;
+
+    U32 Bus = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+    U32 Target = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
+    U16 DevHandle = Disk0.DevHandle;
+    const ZAM_STATUS Status = GetBusTargetDevHandle(PtrLibraryExtension, PtrAdapterHandle, &Bus, &Target, &DevHandle);
+    PtrConfig->PhysDiskBus = Bus;
+    PtrConfig->PhysDiskTargetId = Target;
+    return Status;
+}
+
 ZAM_STATUS GetRaidPhysDiskConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                  PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                                  U8 PhysDiskNum,
@@ -56,26 +87,7 @@ ZAM_STATUS GetRaidPhysDiskConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     {
         return Status;
     }
-
-    memset(PtrConfig, 0, sizeof(*PtrConfig));
-    PtrConfig->Size = sizeof(*PtrConfig);
-    PtrConfig->DevHandle = Disk0.DevHandle;
-    PtrConfig->PhysDiskNum = PhysDiskNum;
-    PtrConfig->HotSparePool = Disk0.PhysDiskSettings.HotSparePool;
-    static_assert(sizeof(PtrConfig->InquiryData) == sizeof(Disk0.InquiryData), "inquiry data of one layout");
-    memcpy(&PtrConfig->InquiryData, &Disk0.InquiryData, sizeof(PtrConfig->InquiryData));
-    PtrConfig->DeviceMaxLBA = U64ToZAM_UINT64(Disk0.DeviceMaxLBA);
-    PtrConfig->HostMaxLBA = U64ToZAM_UINT64(Disk0.HostMaxLBA);
-    PtrConfig->CoercedMaxLBA = U64ToZAM_UINT64(Disk0.CoercedMaxLBA);
-    PtrConfig->BlockSize = Disk0.BlockSize;
-    PtrConfig->PhysDiskAttributes = Disk0.PhysDiskAttributes;
-
-    U32 Bus = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
-    U32 Target = DRIVER_MAPPING_UNKNOWN_BUS_TARGET;
-    U16 DevHandle = Disk0.DevHandle;
-    Status = GetBusTargetDevHandle(PtrLibraryExtension, PtrAdapterHandle, &Bus, &Target, &DevHandle);
-    PtrConfig->PhysDiskBus = Bus;
-    PtrConfig->PhysDiskTargetId = Target;
+    Status = FillRaidPhysDiskConfig(PtrLibraryExtension, PtrAdapterHandle, PhysDiskNum, Disk0, PtrConfig);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
@@ -323,19 +335,40 @@ ZAM_STATUS GetRaidPhysDiskInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     memset(&Info, 0, sizeof(Info));
     Info.Handle = PtrEntry->Header.Handle;
 
-    Status = GetRaidPhysDiskConfig(PtrLibraryExtension, &AdapterHandle, PhysDiskNum, &Info.RaidPhysDiskConfig,
-                                   sizeof(Info.RaidPhysDiskConfig));
-    if (Status != ZAM_STATUS_SUCCESS)
+    if (PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY)
     {
-        return Status;
+        /* The configuration and the state from one read of page 0, and
+         * no paths. */
+        MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Disk0;
+        Status = ReadPhysDiskPage0(&AdapterHandle, FALSE, PhysDiskNum, &Disk0);
+        if (Status == ZAM_STATUS_SUCCESS)
+        {
+            Status = FillRaidPhysDiskConfig(PtrLibraryExtension, &AdapterHandle, PhysDiskNum, Disk0,
+                                            &Info.RaidPhysDiskConfig);
+        }
+        if (Status != ZAM_STATUS_SUCCESS)
+        {
+            return Status;
+        }
+        FillRaidPhysDiskStatus(&Info.RaidPhysDiskStatus, &Disk0);
+        Info.RaidPhysDiskConfig.PhysDiskMap = PtrEntry->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskMap;
     }
-    Info.RaidPhysDiskConfig.PhysDiskMap = PtrEntry->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskMap;
-
-    Status = GetRaidPhysDiskStatus(PtrLibraryExtension, &AdapterHandle, PhysDiskNum, &Info.RaidPhysDiskStatus,
-                                   sizeof(Info.RaidPhysDiskStatus));
-    if (Status != ZAM_STATUS_SUCCESS)
+    else
     {
-        return Status;
+        Status = GetRaidPhysDiskConfig(PtrLibraryExtension, &AdapterHandle, PhysDiskNum, &Info.RaidPhysDiskConfig,
+                                       sizeof(Info.RaidPhysDiskConfig));
+        if (Status != ZAM_STATUS_SUCCESS)
+        {
+            return Status;
+        }
+        Info.RaidPhysDiskConfig.PhysDiskMap = PtrEntry->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskMap;
+
+        Status = GetRaidPhysDiskStatus(PtrLibraryExtension, &AdapterHandle, PhysDiskNum, &Info.RaidPhysDiskStatus,
+                                       sizeof(Info.RaidPhysDiskStatus));
+        if (Status != ZAM_STATUS_SUCCESS)
+        {
+            return Status;
+        }
     }
     Status = GetRaidPhysDiskDriverInfo(PtrLibraryExtension, &Info.DriverDeviceInfo, &Info, sizeof(Info.DriverDeviceInfo));
     if (Status != ZAM_STATUS_SUCCESS)

@@ -62,6 +62,12 @@ static ZAM_STATUS AddDiscoveredPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtensio
  * operating system's bus and target in its driver device information. */
 static ZAM_STATUS FillDiscoveredPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension, PTR_RAID_PHYS_DISK_ENTRY PtrEntry)
 {
+    /* A RAID-only discovery leaves the record to its reader, who reads it
+     * whole in any case. */
+    if (PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY)
+    {
+        return ZAM_STATUS_SUCCESS;
+    }
     QEVLIB2_HANDLE Handle = PtrEntry->Header.Handle;
     QEVLIB2_RAID_PHYSDISK_INFO Info;
     memset(&Info, 0, sizeof(Info));
