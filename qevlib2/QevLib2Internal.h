@@ -126,6 +126,11 @@ typedef struct _RAID_VOLUME_ENTRY
     U8  HotSparePool;                   /* the volume's hot spare pool at discovery */
     PTR_ADAPTER_ENTRY PtrOwnerAdapter;  /* the adapter that lists it */
     PTR_RAID_VOLUME_ENTRY PtrNext;
+    /* The PhysDiskNum of each element of the volume's PhysDisk array at
+     * discovery, in the array's order: the members by position for a
+     * RAID-only discovery, which does not read the page again. */
+    U32 MemberCount;
+    U8  MemberPhysDiskNum[256];
 } RAID_VOLUME_ENTRY;
 
 /* One RAID physical disk: a member (listed under its volume) or a hot

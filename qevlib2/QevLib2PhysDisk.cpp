@@ -266,6 +266,25 @@ static ZAM_STATUS FindMemberByIndex(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
     PTR_QEVLIB2_HANDLE PtrAdapterHandle = &(*PtrPtrAdapterEntry)->Header.Handle;
 
+    if (PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY)
+    {
+        /* The members by position as discovery found them. */
+        if (Index >= PtrVolumeEntry->MemberCount)
+        {
+            return ZAM_STATUS_FAILED;
+        }
+        for (PTR_RAID_PHYS_DISK_ENTRY PtrMember = PtrVolumeEntry->PtrPhysDiskList; PtrMember != NULL;
+             PtrMember = PtrMember->PtrNext)
+        {
+            if (PtrMember->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum == PtrVolumeEntry->MemberPhysDiskNum[Index])
+            {
+                *PtrPtrEntry = PtrMember;
+                return ZAM_STATUS_SUCCESS;
+            }
+        }
+        return ZAM_STATUS_FAILED;
+    }
+
     /* The page holds every field up to InactiveStatus; the PhysDisk array
      * follows it, so a page that holds the element holds NumPhysDisks. */
     PU8 PtrPage = NULL;

@@ -109,6 +109,8 @@ static ZAM_STATUS DiscoverVolumeMembers(PTR_LIBRARY_EXTENSION PtrLibraryExtensio
         }
         MPI2_RAIDVOL0_PHYS_DISK Element;
         memcpy(&Element, PtrPage + ElementOffset, sizeof(Element));
+        PtrVolumeEntry->MemberPhysDiskNum[Member] = Element.PhysDiskNum;
+        PtrVolumeEntry->MemberCount = Member + 1;
 
         MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0 Disk0;
         LastStatus = ReadPhysDiskPage0(&PtrAdapterEntry->Header.Handle, FALSE, Element.PhysDiskNum, &Disk0);
