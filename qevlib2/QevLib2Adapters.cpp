@@ -766,10 +766,11 @@ ZAM_STATUS GetAdapterInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         }
     }
 
-    /* The BIOS version is read from flash on every request; a failed read
-     * keeps the version known before. */
+    /* The BIOS version is read from flash on every request (not by a
+     * RAID-only discovery); a failed read keeps the version known before. */
     U32 BiosVersion = 0;
-    if (GetFlashBiosVersion(PtrLibraryExtension, &AdapterHandle, &BiosVersion) == ZAM_STATUS_SUCCESS)
+    if ((PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY) == 0 &&
+        GetFlashBiosVersion(PtrLibraryExtension, &AdapterHandle, &BiosVersion) == ZAM_STATUS_SUCCESS)
     {
         PtrAdapterEntry->AdapterInfo.DriverAdapterInfo.BiosVersion = BiosVersion;
     }

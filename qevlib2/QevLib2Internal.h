@@ -83,6 +83,10 @@ typedef struct _ADAPTER_ENTRY
     U32  PciLocation;                   /* packed as ZAM_MPI_PCI_INFO */
     CHAR ControlNodePath[QEVLIB2_CONTROL_NODE_PATH_LENGTH];
     MPI2_IOC_FACTS_REPLY IocFacts;      /* as received at discovery */
+    /* Manufacturing page 10's GenericFlags0 as a RAID-only discovery read
+     * it once for all the adapter's volumes. */
+    BOOLEAN RaidOnlyMfg10Read;
+    U32 RaidOnlyMfg10GenericFlags0;
     PTR_DEVICE_ENTRY         PtrDeviceList;
     PTR_RAID_VOLUME_ENTRY    PtrRaidVolumeList;
     PTR_RAID_PHYS_DISK_ENTRY PtrHotSpareList;

@@ -461,10 +461,17 @@ static void FillVolumeConfigFromPage0(PTR_QEVLIB2_RAID_VOLUME_CONFIG PtrConfig,
     }
 }
 
-ZAM_STATUS GetRaidVolumeConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
-                               PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
-                               PTR_QEVLIB2_RAID_VOLUME_CONFIG PtrConfig,
-                               U32 ConfigSize)
+/* The volume's configuration record; *PtrState and *PtrStatusFlags, when
+ * given, receive VolumeState and VolumeStatusFlags of the RAID Volume
+ * page 0 it was read from (left as they are when the page was not read
+ * or does not hold them). */
+static ZAM_STATUS ReadRaidVolumeConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                       PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                       PTR_QEVLIB2_RAID_VOLUME_CONFIG PtrConfig,
+                                       U32 ConfigSize,
+                                       BOOLEAN *PtrStateRead,
+                                       PU8 PtrState,
+                                       PU32 PtrStatusFlags)
 {
     PTR_RAID_VOLUME_ENTRY PtrVolumeEntry = NULL;
     PTR_ADAPTER_ENTRY PtrAdapterEntry = NULL;
@@ -485,6 +492,13 @@ ZAM_STATUS GetRaidVolumeConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     if (Status == ZAM_STATUS_SUCCESS)
     {
         FillVolumeConfigFromPage0(PtrConfig, PtrVolumeEntry, PtrPage, Valid);
+        if (PtrStateRead != NULL && QEVLIB2_PAGE_HOLDS(Valid, MPI2_CONFIG_PAGE_RAID_VOL_0, VolumeStatusFlags))
+        {
+            const MPI2_CONFIG_PAGE_RAID_VOL_0 *PtrVolume0 = (const MPI2_CONFIG_PAGE_RAID_VOL_0 *)PtrPage;
+            *PtrStateRead = TRUE;
+            *PtrState = PtrVolume0->VolumeState;
+            *PtrStatusFlags = PtrVolume0->VolumeStatusFlags;
+        }
         Portable_QevLib2Free(PtrLibraryExtension, PtrPage);
 
         MPI2_CONFIG_PAGE_RAID_VOL_1 Volume1;
@@ -513,25 +527,69 @@ ZAM_STATUS GetRaidVolumeConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return Status;
     }
 
+    const BOOLEAN RaidOnly = (PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY) ? TRUE : FALSE;
     IOC_CONFIG_PAGE_MFG_PAGE_10 Manufacturing10;
     memset(&Manufacturing10, 0, sizeof(Manufacturing10));
-    U32 PageLength = sizeof(Manufacturing10);
-    Status = ReadConfigPage(PtrLibraryExtension, PtrAdapterHandle, 0, MPI2_CONFIG_PAGETYPE_MANUFACTURING, 10, 0,
-                            QevLib2ConfigActionCurrent, (PU8)&Manufacturing10, &PageLength);
-    if (Status == ZAM_STATUS_SUCCESS &&
-        !QEVLIB2_PAGE_HOLDS(QevLib2ValidLength(sizeof(Manufacturing10), PageLength), IOC_CONFIG_PAGE_MFG_PAGE_10, GenericFlags0))
+    if (RaidOnly && PtrAdapterEntry->RaidOnlyMfg10Read)
     {
-        Status = ZAM_STATUS_FAILED;
+        Manufacturing10.GenericFlags0 = PtrAdapterEntry->RaidOnlyMfg10GenericFlags0;
     }
-    if (Status != ZAM_STATUS_SUCCESS)
+    else
     {
-        return Status;
+        U32 PageLength = sizeof(Manufacturing10);
+        Status = ReadConfigPage(PtrLibraryExtension, PtrAdapterHandle, 0, MPI2_CONFIG_PAGETYPE_MANUFACTURING, 10, 0,
+                                QevLib2ConfigActionCurrent, (PU8)&Manufacturing10, &PageLength);
+        if (Status == ZAM_STATUS_SUCCESS &&
+            !QEVLIB2_PAGE_HOLDS(QevLib2ValidLength(sizeof(Manufacturing10), PageLength), IOC_CONFIG_PAGE_MFG_PAGE_10,
+                                GenericFlags0))
+        {
+            Status = ZAM_STATUS_FAILED;
+        }
+        if (Status != ZAM_STATUS_SUCCESS)
+        {
+            return Status;
+        }
+        PtrAdapterEntry->RaidOnlyMfg10Read = RaidOnly;
+        PtrAdapterEntry->RaidOnlyMfg10GenericFlags0 = Manufacturing10.GenericFlags0;
     }
     if ((Manufacturing10.GenericFlags0 & IOC_MFG10_GF0_R10_DISPLAY) &&
         PtrConfig->VolumeType == QevLib2RaidVolumeTypeRaid1E)
     {
         PtrConfig->SimulatedRaid10 = TRUE;
     }
+    return ZAM_STATUS_SUCCESS;
+}
+
+ZAM_STATUS GetRaidVolumeConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                               PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                               PTR_QEVLIB2_RAID_VOLUME_CONFIG PtrConfig,
+                               U32 ConfigSize)
+{
+    return ReadRaidVolumeConfig(PtrLibraryExtension, PtrRaidVolumeHandle, PtrConfig, ConfigSize, NULL, NULL, NULL);
+}
+
+/* The volume's progress from the indicator structure, with its state from
+ * the given VolumeState and VolumeStatusFlags. */
+static ZAM_STATUS FillRaidVolumeStatus(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                                       PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
+                                       U8 VolumeState,
+                                       U32 VolumeStatusFlags,
+                                       PTR_QEVLIB2_RAID_VOLUME_STATUS PtrStatus)
+{
+    memset(PtrStatus, 0, sizeof(*PtrStatus));
+    MPI2_RAID_VOL_INDICATOR Indicator;
+    static_assert(sizeof(Indicator) == QEVLIB2_RAID_ACTION_DATA_LENGTH, "indicator fills the action data");
+    memset(&Indicator, 0, sizeof(Indicator));
+    U32 NoData = 0;
+    const ZAM_STATUS Status = SendRaidActionRequest(PtrLibraryExtension, PtrRaidVolumeHandle,
+                                                    MPI2_RAID_ACTION_INDICATOR_STRUCT, 0, &Indicator, NULL, &NoData);
+    if (Status != ZAM_STATUS_SUCCESS)
+    {
+        return Status;
+    }
+    FillRaidVolumeStatusFlags(PtrStatus, VolumeState, VolumeStatusFlags);
+    PtrStatus->TotalBlocks = U64ToZAM_UINT64(Indicator.TotalBlocks);
+    PtrStatus->BlocksRemaining = U64ToZAM_UINT64(Indicator.BlocksRemaining);
     return ZAM_STATUS_SUCCESS;
 }
 
@@ -567,22 +625,8 @@ ZAM_STATUS GetRaidVolumeStatus(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         return Status;
     }
 
-    memset(PtrStatus, 0, sizeof(*PtrStatus));
-    MPI2_RAID_VOL_INDICATOR Indicator;
-    static_assert(sizeof(Indicator) == QEVLIB2_RAID_ACTION_DATA_LENGTH, "indicator fills the action data");
-    memset(&Indicator, 0, sizeof(Indicator));
-    U32 NoData = 0;
-    Status = SendRaidActionRequest(PtrLibraryExtension, PtrRaidVolumeHandle, MPI2_RAID_ACTION_INDICATOR_STRUCT, 0,
-                                   &Indicator, NULL, &NoData);
-    if (Status != ZAM_STATUS_SUCCESS)
-    {
-        return Status;
-    }
-
-    FillRaidVolumeStatusFlags(PtrStatus, Volume0.VolumeState, Volume0.VolumeStatusFlags);
-    PtrStatus->TotalBlocks = U64ToZAM_UINT64(Indicator.TotalBlocks);
-    PtrStatus->BlocksRemaining = U64ToZAM_UINT64(Indicator.BlocksRemaining);
-    return ZAM_STATUS_SUCCESS;
+    return FillRaidVolumeStatus(PtrLibraryExtension, PtrRaidVolumeHandle, Volume0.VolumeState,
+                                Volume0.VolumeStatusFlags, PtrStatus);
 }
 
 ZAM_STATUS GetRaidVolumeInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
@@ -626,12 +670,22 @@ ZAM_STATUS GetRaidVolumeInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     }
 
     Info.Handle = VolumeHandle;
-    ZAM_STATUS Status = GetRaidVolumeConfig(PtrLibraryExtension, &VolumeHandle, &Info.RaidConfig, sizeof(Info.RaidConfig));
+    /* A RAID-only discovery takes the state from the page the
+     * configuration was read from, not from a second read. */
+    const BOOLEAN OneRead = (PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY) ? TRUE : FALSE;
+    BOOLEAN StateRead = FALSE;
+    U8 VolumeState = 0;
+    U32 VolumeStatusFlags = 0;
+    ZAM_STATUS Status = ReadRaidVolumeConfig(PtrLibraryExtension, &VolumeHandle, &Info.RaidConfig,
+                                             sizeof(Info.RaidConfig), OneRead ? &StateRead : NULL, &VolumeState,
+                                             &VolumeStatusFlags);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;
     }
-    Status = GetRaidVolumeStatus(PtrLibraryExtension, &VolumeHandle, &Info.RaidStatus);
+    Status = StateRead ? FillRaidVolumeStatus(PtrLibraryExtension, &VolumeHandle, VolumeState, VolumeStatusFlags,
+                                              &Info.RaidStatus)
+                       : GetRaidVolumeStatus(PtrLibraryExtension, &VolumeHandle, &Info.RaidStatus);
     if (Status != ZAM_STATUS_SUCCESS)
     {
         return Status;

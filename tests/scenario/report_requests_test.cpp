@@ -178,8 +178,32 @@ TEST(ReportRequests, TheCheckDoesNotGrowWithBareDisks)
     {
         EXPECT_TRUE(kind.find("SCSI_IO") == std::string::npos && kind.find("SATA") == std::string::npos) << kind;
     }
-    // Today's figure, held so that it only falls.
-    EXPECT_LE(requests, 387u);
+    // Two MPI requests a controller, volume or disk read (a page's header
+    // and its current values), at most: 10 a controller, 4 a volume, 4 a
+    // member or hot spare, twice over.
+    EXPECT_LE(requests, 2u * (10 + 4 * 4 + 4 * 13));
+}
+
+// The same bound on every controller with volumes and disks.
+TEST(ReportRequests, TheCheckCostsAtMostTwiceTenPerControllerFourPerVolumeAndDisk)
+{
+    const struct
+    {
+        const char *preset;
+        unsigned controllers, volumes, disks;   // disks: members and hot spares
+    } cases[] = {
+        { "default", 1, 1, 3 },
+        { "showcase", 1, 5, 17 },
+        { "many-devices", 1, 1, 3 },
+        { "two-adapters", 2, 0, 0 },
+        { "large", 1, 4, 13 },
+    };
+    for (const auto &c : cases)
+    {
+        SimController sim = SimController::FromPreset(c.preset);
+        ReportRun check = RunReport(sim, { "--check" });
+        EXPECT_LE(MpiRequests(check.result.trace), 2u * (10 * c.controllers + 4 * c.volumes + 4 * c.disks)) << c.preset;
+    }
 }
 
 }  // namespace
