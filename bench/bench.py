@@ -5,7 +5,8 @@
                    [--more-raid 24] [--runs N] [--service KIND=SECONDS ...]
                    [--no-callgrind] [--quick]
 
-For LIST, DISPLAY and STATUS on topologies of 12 to 1000 disks (see
+For LIST, DISPLAY and STATUS, and keldru-report's document (REPORT), check
+(CHECK) and exposition (PROM), on topologies of 12 to 1000 disks (see
 bench/topology.py), at a fixed number of RAID physical disks and in a
 second series with more of them, it reports:
 
@@ -41,7 +42,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import topology  # noqa: E402
 
-COMMANDS = [("LIST", ["LIST"]), ("DISPLAY", ["0", "DISPLAY"]), ("STATUS", ["0", "STATUS"])]
+# Label, program of the build tree, arguments.
+COMMANDS = [("LIST", "keldru", ["LIST"]), ("DISPLAY", "keldru", ["0", "DISPLAY"]),
+            ("STATUS", "keldru", ["0", "STATUS"]), ("REPORT", "keldru-report", []),
+            ("CHECK", "keldru-report", ["--check"]), ("PROM", "keldru-report", ["--prometheus"])]
 
 # Seconds per request kind a real adapter might take (configurable).
 SERVICE = {
@@ -157,8 +161,8 @@ class Bench:
             env["QEVSIM_TRACE"] = trace
         return env
 
-    def keldru(self, argv):
-        return [os.path.join(self.build, "keldru")] + argv
+    def program(self, name, argv):
+        return [os.path.join(self.build, name)] + argv
 
     def best_wall(self, argv, env):
         best = None
@@ -180,11 +184,12 @@ class Bench:
     def measure(self, disks, raid, baseline):
         state = self.state(disks, raid)
         rows = []
-        for label, argv in COMMANDS:
+        for label, name, args in COMMANDS:
+            argv = self.program(name, args)
             trace = os.path.join(self.work, "trace")
             if os.path.exists(trace):
                 os.remove(trace)
-            report = subprocess.run(self.keldru(argv), env=self.env(state, trace), stdout=subprocess.PIPE,
+            report = subprocess.run(argv, env=self.env(state, trace), stdout=subprocess.PIPE,
                                     check=False).stdout.decode("latin-1")
             kinds, pauses = request_kinds(trace)
             requests = sum(kinds.values())
@@ -194,10 +199,10 @@ class Bench:
             if label == "DISPLAY":
                 row["listed"] = sum(1 for line in report.splitlines() if line.startswith("Device is a"))
             row["wall_exec_s"] = self.best_wall([os.path.join(self.build, "qevsim"), "exec", "--state", state,
-                                                 "--"] + self.keldru(argv), dict(os.environ))
-            row["wall_s"] = self.best_wall(self.keldru(argv), self.env(state))
+                                                 "--"] + argv, dict(os.environ))
+            row["wall_s"] = self.best_wall(argv, self.env(state))
             if self.args.callgrind:
-                total, simulator, loader = self.profile(self.keldru(argv), state)
+                total, simulator, loader = self.profile(argv, state)
                 own = total - simulator - loader
                 row.update(total_ir=total, simulator_ir=simulator, loader_ir=loader, keldru_ir=own)
                 row["keldru_ir_per_request"] = own / requests if requests else 0
@@ -253,7 +258,7 @@ def plot(results, out):
     data = os.path.join(tempfile.mkdtemp(prefix="keldru-plot."), "plot.dat")
     blocks = []
     with open(data, "w") as f:
-        for label, _ in COMMANDS:
+        for label, _, _ in COMMANDS:
             rows = [r for r in results if r["command"] == label and "keldru_ir_per_disk" in r and r["disks"]
                     and r["raid"] == min(x["raid"] for x in results if x["disks"])]
             f.write("# %s\n" % label)
