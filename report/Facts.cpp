@@ -910,21 +910,12 @@ std::string DocumentText(const Json &doc)
 {
     // The writer escapes control characters and everything above 0x7F;
     // DEL, which can only stand inside a string, is escaped here.
-    const std::string text = doc.dump(2, ' ', true);
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text)
+    std::string text = doc.dump(2, ' ', true);
+    for (size_t at = text.find('\x7F'); at != std::string::npos; at = text.find('\x7F', at))
     {
-        if (ch == '\x7F')
-        {
-            out += "\\u007f";
-        }
-        else
-        {
-            out += ch;
-        }
+        text.replace(at, 1, "\\u007f");
     }
-    return out;
+    return text;
 }
 
 const std::vector<std::string> kVolumeStateNames = { "missing", "failed", "initializing", "online",
