@@ -1,7 +1,8 @@
 // keldru-report under every single fault of the reads it makes: for each
-// distinct request of a --check run (a CONFIG request by action, page type,
-// number and extended type; a SCSI command by its leading CDB bytes; every
-// other function by its kind and action), at its first and at its last
+// distinct request of a --check run, in the RAID reading and in the full
+// one (a CONFIG request by action, page type, number and extended type; a
+// SCSI command by its leading CDB bytes; every other function by its kind
+// and action), at its first and at its last
 // occurrence, each of five effects (EIO, an error IOC status, a reply of
 // 12 bytes, a timeout, an untouched reply). The oracle: --check is never
 // lower than without the fault (UNKNOWN being the highest), and the
@@ -120,7 +121,8 @@ struct Sweep
 
 // The sweep of one controller state; the state file is written afresh for
 // every rule.
-Sweep SweepState(const std::string &source, const std::string &degrade = std::string())
+Sweep SweepState(const std::string &source, const std::string &degrade = std::string(),
+                 const std::vector<std::string> &check = { "--check" })
 {
     Sweep sweep;
     auto fresh = [&]() {
@@ -132,7 +134,7 @@ Sweep SweepState(const std::string &source, const std::string &degrade = std::st
         return sim;
     };
     SimController clean = fresh();
-    const ReportRun truth = RunReport(clean, { "--check" });
+    const ReportRun truth = RunReport(clean, check);
     const int truthStatus = truth.result.run.status;
     const std::vector<Request> requests = DistinctRequests(truth.result.trace);
     sweep.requests = static_cast<unsigned>(requests.size());
@@ -156,15 +158,15 @@ Sweep SweepState(const std::string &source, const std::string &degrade = std::st
                                          ", \"count\": 1, \"scope\": \"process\", " + effect + "}";
                 SimController sim = fresh();
                 sim.AddFault(rule);
-                const ReportRun check = RunReport(sim, { "--check" });
+                const ReportRun checked = RunReport(sim, check);
                 const ReportRun doc = RunReport(sim);
                 sweep.runs += 2;
-                const int status = check.result.run.status;
+                const int status = checked.result.run.status;
                 if (status < truthStatus || status > 3)
                 {
                     sweep.findings.push_back(source + " " + rule + ": --check exits " + std::to_string(status) +
                                              " where the truth is " + std::to_string(truthStatus) + ": " +
-                                             check.result.run.out.substr(0, 160));
+                                             checked.result.run.out.substr(0, 160));
                 }
                 const bool took = doc.result.trace.find(" fault=") != std::string::npos;
                 if (!doc.doc.is_object())
@@ -194,6 +196,8 @@ void Report(const std::string &what, const Sweep &sweep)
 TEST(ReportFaultSweep, NeverLowerThanTheTruth)
 {
     Report("showcase", SweepState("showcase"));
+    // The check's full reading sends what the document sends.
+    Report("showcase, full reading", SweepState("showcase", std::string(), { "--check", "--full" }));
     const char *which = getenv("KELDRU_REPORT_SWEEP");
     if (which != nullptr && std::string(which) == "all")
     {
