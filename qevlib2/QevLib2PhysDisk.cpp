@@ -250,6 +250,21 @@ ZAM_STATUS GetRaidPhysDiskDriverInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     return ZAM_STATUS_SUCCESS;
 }
 
+/* The volume's member entry of a physical disk number; null when it lists
+ * none. */
+static PTR_RAID_PHYS_DISK_ENTRY FindMemberByNumber(PTR_RAID_VOLUME_ENTRY PtrVolumeEntry, U8 PhysDiskNum)
+{
+    for (PTR_RAID_PHYS_DISK_ENTRY PtrMember = PtrVolumeEntry->PtrPhysDiskList; PtrMember != NULL;
+         PtrMember = PtrMember->PtrNext)
+    {
+        if (PtrMember->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum == PhysDiskNum)
+        {
+            return PtrMember;
+        }
+    }
+    return NULL;
+}
+
 /* Finds the member at position Index of the volume's PhysDisk array. */
 static ZAM_STATUS FindMemberByIndex(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                     PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
@@ -269,20 +284,16 @@ static ZAM_STATUS FindMemberByIndex(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     if (PtrLibraryExtension->DiscoveryFlags & QEVLIB2_DISC_FLAG_RAID_ONLY)
     {
         /* The members by position as discovery found them. */
-        if (Index >= PtrVolumeEntry->MemberCount)
+        PTR_RAID_PHYS_DISK_ENTRY PtrMember =
+            Index < PtrVolumeEntry->MemberCount
+                ? FindMemberByNumber(PtrVolumeEntry, PtrVolumeEntry->MemberPhysDiskNum[Index])
+                : NULL;
+        if (PtrMember == NULL)
         {
             return ZAM_STATUS_FAILED;
         }
-        for (PTR_RAID_PHYS_DISK_ENTRY PtrMember = PtrVolumeEntry->PtrPhysDiskList; PtrMember != NULL;
-             PtrMember = PtrMember->PtrNext)
-        {
-            if (PtrMember->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum == PtrVolumeEntry->MemberPhysDiskNum[Index])
-            {
-                *PtrPtrEntry = PtrMember;
-                return ZAM_STATUS_SUCCESS;
-            }
-        }
-        return ZAM_STATUS_FAILED;
+        *PtrPtrEntry = PtrMember;
+        return ZAM_STATUS_SUCCESS;
     }
 
     /* The page holds every field up to InactiveStatus; the PhysDisk array
@@ -302,15 +313,11 @@ static ZAM_STATUS FindMemberByIndex(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
     {
         MPI2_RAIDVOL0_PHYS_DISK Element;
         memcpy(&Element, PtrPage + ElementOffset, sizeof(Element));
-        for (PTR_RAID_PHYS_DISK_ENTRY PtrMember = PtrVolumeEntry->PtrPhysDiskList; PtrMember != NULL;
-             PtrMember = PtrMember->PtrNext)
+        PTR_RAID_PHYS_DISK_ENTRY PtrMember = FindMemberByNumber(PtrVolumeEntry, Element.PhysDiskNum);
+        if (PtrMember != NULL)
         {
-            if (PtrMember->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum == Element.PhysDiskNum)
-            {
-                *PtrPtrEntry = PtrMember;
-                Status = ZAM_STATUS_SUCCESS;
-                break;
-            }
+            *PtrPtrEntry = PtrMember;
+            Status = ZAM_STATUS_SUCCESS;
         }
     }
     Portable_QevLib2Free(PtrLibraryExtension, PtrPage);
@@ -370,7 +377,6 @@ ZAM_STATUS GetRaidPhysDiskInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
             return Status;
         }
         FillRaidPhysDiskStatus(&Info.RaidPhysDiskStatus, &Disk0);
-        Info.RaidPhysDiskConfig.PhysDiskMap = PtrEntry->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskMap;
     }
     else
     {
@@ -380,8 +386,6 @@ ZAM_STATUS GetRaidPhysDiskInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
         {
             return Status;
         }
-        Info.RaidPhysDiskConfig.PhysDiskMap = PtrEntry->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskMap;
-
         Status = GetRaidPhysDiskStatus(PtrLibraryExtension, &AdapterHandle, PhysDiskNum, &Info.RaidPhysDiskStatus,
                                        sizeof(Info.RaidPhysDiskStatus));
         if (Status != ZAM_STATUS_SUCCESS)
@@ -389,6 +393,7 @@ ZAM_STATUS GetRaidPhysDiskInfo(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
             return Status;
         }
     }
+    Info.RaidPhysDiskConfig.PhysDiskMap = PtrEntry->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskMap;
     Status = GetRaidPhysDiskDriverInfo(PtrLibraryExtension, &Info.DriverDeviceInfo, &Info, sizeof(Info.DriverDeviceInfo));
     if (Status != ZAM_STATUS_SUCCESS)
     {

@@ -461,10 +461,11 @@ static void FillVolumeConfigFromPage0(PTR_QEVLIB2_RAID_VOLUME_CONFIG PtrConfig,
     }
 }
 
-/* The volume's configuration record; *PtrState and *PtrStatusFlags, when
- * given, receive VolumeState and VolumeStatusFlags of the RAID Volume
- * page 0 it was read from (left as they are when the page was not read
- * or does not hold them). */
+/* The volume's configuration record. When PtrStateRead is given,
+ * *PtrState and *PtrStatusFlags receive VolumeState and VolumeStatusFlags
+ * of the RAID Volume page 0 the record was read from, and *PtrStateRead
+ * TRUE; all three stay as they are when the page was not read or does not
+ * hold them. */
 static ZAM_STATUS ReadRaidVolumeConfig(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
                                        PTR_QEVLIB2_HANDLE PtrRaidVolumeHandle,
                                        PTR_QEVLIB2_RAID_VOLUME_CONFIG PtrConfig,
