@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 
@@ -135,29 +136,24 @@ TEST(ReportRequests, TheReportCostsAtMostFortyPercentOfDisplayAndStatus)
     }
 }
 
-// The large controller, and the same with 500 more bare disks in 21 more
-// enclosures.
+// The large preset, and the same with more bare disks in more enclosures
+// of 24 slots.
 std::string LargeTopology(unsigned moreBareDisks)
 {
-    std::string enclosures;
-    for (unsigned e = 1; e <= 4; e++)
+    Json topology = Json::parse(ReadFile(std::string(QEVSIM_PRESETS) + "/large.json"));
+    Json &enclosures = topology["adapters"][0]["enclosures"];
+    unsigned handle = 0;
+    for (const Json &enclosure : enclosures)
     {
-        enclosures += std::string(e > 1 ? ", " : "") + "{\"handle\": " + std::to_string(e) +
-                      ", \"slots\": 24, \"disks\": 24}";
+        handle = std::max(handle, enclosure["handle"].get<unsigned>());
     }
-    for (unsigned e = 5; moreBareDisks != 0; e++)
+    while (moreBareDisks != 0)
     {
-        const unsigned disks = moreBareDisks < 24 ? moreBareDisks : 24;
-        enclosures += ", {\"handle\": " + std::to_string(e) + ", \"slots\": 24, \"disks\": " +
-                      std::to_string(disks) + "}";
+        const unsigned disks = std::min(moreBareDisks, 24u);
+        enclosures.push_back({ { "handle", ++handle }, { "slots", 24 }, { "disks", disks } });
         moreBareDisks -= disks;
     }
-    return R"({"description": "large", "adapters": [{"raid": {"maxVolumes": 4, "maxPhysDisks": 32},
-        "settings": {"genericFlags0": "0x00000004"}, "enclosures": [)" +
-           enclosures + R"(], "volumes": [{"type": "RAID1", "name": "boot", "members": ["1:0", "1:1"]},
-        {"type": "RAID1E", "name": "scratch", "members": ["2:0", "2:1", "2:2"]},
-        {"type": "RAID1E", "name": "data", "members": ["3:0", "3:1", "3:2", "3:3"]},
-        {"type": "RAID0", "name": "stripe", "members": ["4:0", "4:1"]}], "hotSpares": ["1:23", "3:23"]}]})";
+    return topology.dump();
 }
 
 // The check reads the RAID configuration alone: what it costs does not
