@@ -6,6 +6,7 @@
  * progress and compatibility queries the library's records make.
  */
 #include "Facts.h"
+#include "JsonText.h"
 
 #include "AdapterLabels.h"
 #include "BootMatch.h"
@@ -23,9 +24,11 @@
 #include "mpi2_raid.h"
 #include "palmpi.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace report {
@@ -33,11 +36,55 @@ namespace report {
 namespace {
 
 
+const char kHexDigits[] = "0123456789abcdef";
+
+// The value's low `digits` hexadecimal digits, with leading zeros.
 std::string Hex(unsigned long long value, int digits)
 {
-    char text[32];
-    snprintf(text, sizeof text, "%0*llx", digits, value);
+    std::string text(static_cast<size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; i--, value >>= 4)
+    {
+        text[static_cast<size_t>(i)] = kHexDigits[value & 0xF];
+    }
     return text;
+}
+
+// The bytes in hexadecimal, two digits each.
+std::string HexBytes(const uint8_t *bytes, size_t count)
+{
+    std::string text(2 * count, '0');
+    for (size_t i = 0; i < count; i++)
+    {
+        text[2 * i] = kHexDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kHexDigits[bytes[i] & 0xF];
+    }
+    return text;
+}
+
+// The fields an entry of the document may have: enough room that an
+// entry being built is not moved while it grows.
+constexpr size_t kEntryFields = 32;
+
+// An entry of the document, empty, with room for its fields: one that
+// grew past its room would be copied whole, with everything it holds.
+Json Entry()
+{
+    Json d = Json::object();
+    d.get_ref<Json::object_t &>().reserve(kEntryFields);
+    return d;
+}
+
+// Adds a field to an entry being built, whose fields are each added once:
+// without the search for a field of that name that d[key] makes.
+void Add(Json &d, const char *key, Json value)
+{
+    if (!d.is_object())
+    {
+        d = Entry();
+    }
+    Json::object_t &fields = d.get_ref<Json::object_t &>();
+    assert(fields.find(key) == fields.end());
+    fields.emplace_back(key, std::move(value));
 }
 
 std::string StatusText(ZAM_STATUS status)
@@ -182,7 +229,8 @@ struct Reader
     unsigned index;
     bool piSupport;
     Json *errors;
-    bool raidOnly;   // the RAID reading: no bare devices, no device facts
+    bool raidOnly;       // the RAID reading: no bare devices, no device facts
+    bool writeDevices;   // bare devices' entries written ahead as text
 
     // A read that failed. An essential one is one the health judgement
     // depends on (the IR test, the volumes and their members, the hot
@@ -199,7 +247,7 @@ struct Reader
         {
             AddOpenFailure(e);
         }
-        errors->push_back(e);
+        errors->push_back(std::move(e));
     }
 
     // A configuration page with its current values, into a zeroed buffer.
@@ -223,87 +271,337 @@ struct Reader
         return pi;
     }
 
-    // The protocol from the device's SAS device page 0; null where DISPLAY
-    // says "Undetermined".
-    Json Protocol(uint16_t devHandle)
+    // The protocol from the device's SAS device page 0; none where
+    // DISPLAY says "Undetermined".
+    const char *Protocol(uint16_t devHandle)
     {
         switch (ReadDeviceProtocol(&adapter, devHandle))
         {
         case DeviceProtocolSata: return "SATA";
         case DeviceProtocolSas:  return "SAS";
-        default:                 return Json();
+        default:                 return nullptr;
         }
     }
 };
 
-// The identity and size facts of a device record's driver part.
-void AddDriverFacts(Json &d, const QEVLIB2_DRIVER_DEVICE_INFO &info)
+// Where the text of a field of device bytes lies: the bytes up to the
+// first zero (`length` of them), and of those the ones from `first` to
+// `last`, without the blanks that pad a trimmed field; `plain` when each of
+// those is printable ASCII.
+struct TextSpan
+{
+    size_t length;
+    size_t first;
+    size_t last;
+    bool plain;
+};
+
+TextSpan SpanOf(const uint8_t *bytes, size_t count, Padding padding)
+{
+    TextSpan span{ 0, 0, 0, true };
+    while (span.length < count && bytes[span.length] != 0)
+    {
+        span.length++;
+    }
+    span.last = span.length;
+    if (padding == Padding::Trimmed)
+    {
+        while (span.first < span.last && bytes[span.first] == ' ')
+        {
+            span.first++;
+        }
+        while (span.last > span.first && bytes[span.last - 1] == ' ')
+        {
+            span.last--;
+        }
+    }
+    for (size_t i = span.first; i < span.last; i++)
+    {
+        if (bytes[i] < 0x20 || bytes[i] > 0x7E)
+        {
+            span.plain = false;
+            break;
+        }
+    }
+    return span;
+}
+
+// The text of a span: printable ASCII as it is, every other byte as the
+// character of its own value, in UTF-8.
+std::string SpanText(const uint8_t *bytes, const TextSpan &span)
+{
+    std::string text;
+    text.reserve(2 * (span.last - span.first));
+    for (size_t i = span.first; i < span.last; i++)
+    {
+        const uint8_t b = bytes[i];
+        if (b < 0x80)
+        {
+            text.push_back(static_cast<char>(b));
+        }
+        else
+        {
+            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+    return text;
+}
+
+// The fields of an entry, given one after the other, each once, to what
+// makes the entry: an object of the document's tree, or the entry's text
+// written ahead of the document.
+class EntryFields
+{
+public:
+    virtual ~EntryFields() = default;
+    virtual void Null(const char *key) = 0;
+    virtual void Number(const char *key, uint64_t value) = 0;
+    // A name or text of our own, in printable ASCII.
+    virtual void Name(const char *key, const char *name, size_t length) = 0;
+    void Name(const char *key, const char *name)
+    {
+        Name(key, name, strlen(name));
+    }
+    void NameOrNull(const char *key, const char *name)
+    {
+        if (name != nullptr)
+        {
+            Name(key, name);
+        }
+        else
+        {
+            Null(key);
+        }
+    }
+    // A field of device bytes, as PutText takes it, with its _hex sibling
+    // where a byte is not printable ASCII.
+    virtual void Text(const char *key, const uint8_t *bytes, size_t count, Padding padding,
+                      WhenEmpty whenEmpty) = 0;
+    // A number as text of `digits` hexadecimal digits; bytes in hexadecimal.
+    virtual void HexNumber(const char *key, uint64_t value, unsigned digits) = 0;
+    virtual void HexBytes(const char *key, const uint8_t *bytes, size_t count) = 0;
+    virtual void Value(const char *key, const Json &value) = 0;
+};
+
+// The fields into an object of the tree.
+class TreeFields : public EntryFields
+{
+public:
+    using EntryFields::Name;
+    explicit TreeFields(Json &entry) : entry_(entry)
+    {
+    }
+    void Null(const char *key) override
+    {
+        Add(entry_, key, Json());
+    }
+    void Number(const char *key, uint64_t value) override
+    {
+        Add(entry_, key, value);
+    }
+    void Name(const char *key, const char *name, size_t length) override
+    {
+        Add(entry_, key, std::string(name, length));
+    }
+    void Text(const char *key, const uint8_t *bytes, size_t count, Padding padding, WhenEmpty whenEmpty) override
+    {
+        const TextSpan span = SpanOf(bytes, count, padding);
+        if (span.first == span.last && whenEmpty == WhenEmpty::Null)
+        {
+            Add(entry_, key, Json());
+            return;
+        }
+        Add(entry_, key, SpanText(bytes, span));
+        if (!span.plain)
+        {
+            Add(entry_, (std::string(key) + "_hex").c_str(), report::HexBytes(bytes, span.length));
+        }
+    }
+    void HexNumber(const char *key, uint64_t value, unsigned digits) override
+    {
+        Add(entry_, key, Hex(value, static_cast<int>(digits)));
+    }
+    void HexBytes(const char *key, const uint8_t *bytes, size_t count) override
+    {
+        Add(entry_, key, report::HexBytes(bytes, count));
+    }
+    void Value(const char *key, const Json &value) override
+    {
+        Add(entry_, key, value);
+    }
+
+private:
+    Json &entry_;
+};
+
+// The fields as the entry's text, written for the indentation the entry
+// will stand at, as the document's text would give the same object.
+class WrittenFields : public EntryFields
+{
+public:
+    using EntryFields::Name;
+    WrittenFields(JsonText &out, unsigned indent) : out_(out), indent_(indent)
+    {
+    }
+    void End()
+    {
+        if (first_)
+        {
+            out_.Raw("{}", 2);
+            return;
+        }
+        out_.Line(indent_);
+        out_.Raw("}", 1);
+    }
+    void Null(const char *key) override
+    {
+        Key(key);
+        out_.Raw("null", 4);
+    }
+    void Number(const char *key, uint64_t value) override
+    {
+        Key(key);
+        out_.Unsigned(value);
+    }
+    void Name(const char *key, const char *name, size_t length) override
+    {
+        Key(key);
+        out_.String(name, length);
+    }
+    void Text(const char *key, const uint8_t *bytes, size_t count, Padding padding, WhenEmpty whenEmpty) override
+    {
+        const TextSpan span = SpanOf(bytes, count, padding);
+        Key(key);
+        if (span.first == span.last && whenEmpty == WhenEmpty::Null)
+        {
+            out_.Raw("null", 4);
+            return;
+        }
+        out_.DeviceBytes(bytes + span.first, span.last - span.first);
+        if (!span.plain)
+        {
+            Key((std::string(key) + "_hex").c_str());
+            out_.HexBytes(bytes, span.length);
+        }
+    }
+    void HexNumber(const char *key, uint64_t value, unsigned digits) override
+    {
+        Key(key);
+        out_.HexNumber(value, digits);
+    }
+    void HexBytes(const char *key, const uint8_t *bytes, size_t count) override
+    {
+        Key(key);
+        out_.HexBytes(bytes, count);
+    }
+    void Value(const char *key, const Json &value) override
+    {
+        Key(key);
+        out_.Value(value, indent_ + 2);
+    }
+
+private:
+    void Key(const char *key)
+    {
+        if (first_)
+        {
+            out_.Raw("{", 1);
+        }
+        out_.Key(key, indent_ + 2, first_);
+        first_ = false;
+    }
+
+    JsonText &out_;
+    const unsigned indent_;
+    bool first_ = true;
+};
+
+// The identity and size facts of a device record's driver part; the type
+// and size only where the disk itself was asked.
+void AddDriverFacts(EntryFields &f, const QEVLIB2_DRIVER_DEVICE_INFO &info, bool diskFacts)
 {
     const unsigned type = DevicePeripheralType(&info);
-    d["type"] = DeviceTypeName(type);
-    d["peripheral_type"] = type;
-    const bool located = DeviceHasLocation(&info) != FALSE;
-    d["enclosure"] = located ? Json(info.EnclosureNum) : Json();
-    d["slot"] = located ? Json(info.SlotNum) : Json();
-    d["sas_address"] = info.SASAddress != 0 ? Json(Hex(info.SASAddress, 16)) : Json();
-    if (IsDiskType(type) && info.BytesPerBlock != 0)
+    if (diskFacts)
     {
-        d["size_bytes"] = info.Capacity;
-        d["size_mb"] = info.Capacity >> 20;
-        d["blocks"] = info.NumBlocks;
-        d["block_size"] = info.BytesPerBlock;
+        f.Name("type", DeviceTypeName(type));
+        f.Number("peripheral_type", type);
+    }
+    if (DeviceHasLocation(&info) != FALSE)
+    {
+        f.Number("enclosure", info.EnclosureNum);
+        f.Number("slot", info.SlotNum);
     }
     else
     {
-        d["size_bytes"] = Json();
-        d["size_mb"] = Json();
-        d["blocks"] = Json();
-        d["block_size"] = Json();
+        f.Null("enclosure");
+        f.Null("slot");
+    }
+    if (info.SASAddress != 0)
+    {
+        f.HexNumber("sas_address", info.SASAddress, 16);
+    }
+    else
+    {
+        f.Null("sas_address");
+    }
+    if (!diskFacts)
+    {
+        return;
+    }
+    if (IsDiskType(type) && info.BytesPerBlock != 0)
+    {
+        f.Number("size_bytes", info.Capacity);
+        f.Number("size_mb", info.Capacity >> 20);
+        f.Number("blocks", info.NumBlocks);
+        f.Number("block_size", info.BytesPerBlock);
+    }
+    else
+    {
+        f.Null("size_bytes");
+        f.Null("size_mb");
+        f.Null("blocks");
+        f.Null("block_size");
     }
 }
 
-void AddInquiryText(Json &d, const uint8_t *vendor, const uint8_t *product, const uint8_t *revision,
+void AddInquiryText(EntryFields &f, const uint8_t *vendor, const uint8_t *product, const uint8_t *revision,
                     const uint8_t *serial, size_t serialLength)
 {
-    PutText(d, "vendor", vendor, INQUIRY_VENDOR_LENGTH, Padding::Trimmed, WhenEmpty::EmptyText);
-    PutText(d, "model", product, INQUIRY_PRODUCT_LENGTH, Padding::Trimmed, WhenEmpty::EmptyText);
-    PutText(d, "revision", revision, INQUIRY_REVISION_LENGTH, Padding::Trimmed, WhenEmpty::EmptyText);
-    PutText(d, "serial", serial, serialLength, Padding::Trimmed, WhenEmpty::Null);
+    f.Text("vendor", vendor, INQUIRY_VENDOR_LENGTH, Padding::Trimmed, WhenEmpty::EmptyText);
+    f.Text("model", product, INQUIRY_PRODUCT_LENGTH, Padding::Trimmed, WhenEmpty::EmptyText);
+    f.Text("revision", revision, INQUIRY_REVISION_LENGTH, Padding::Trimmed, WhenEmpty::EmptyText);
+    f.Text("serial", serial, serialLength, Padding::Trimmed, WhenEmpty::Null);
 }
 
-void AddUnitFacts(Reader &r, Json &d, QEVLIB2_HANDLE handle, const QEVLIB2_DRIVER_DEVICE_INFO &info)
+void AddUnitFacts(Reader &r, EntryFields &f, QEVLIB2_HANDLE handle, const QEVLIB2_DRIVER_DEVICE_INFO &info)
 {
     const unsigned type = DevicePeripheralType(&info);
     if (info.UnitSerialNumberLength != 0)
     {
-        PutText(d, "unit_serial", info.UnitSerialNumber, sizeof info.UnitSerialNumber, Padding::Trimmed,
-                WhenEmpty::Null);
+        f.Text("unit_serial", info.UnitSerialNumber, sizeof info.UnitSerialNumber, Padding::Trimmed,
+               WhenEmpty::Null);
     }
     else
     {
-        d["unit_serial"] = Json();
+        f.Null("unit_serial");
     }
     const uint32_t guidLength = info.GuidLength < QEVLIB2_GUID_LENGTH ? info.GuidLength : QEVLIB2_GUID_LENGTH;
     if (guidLength != 0 && info.CodeSet == GUID_CODE_SET_BINARY)
     {
-        std::string guid;
-        for (uint32_t i = 0; i < guidLength; i++)
-        {
-            guid += Hex(info.GloballyUniqueId[i], 2);
-        }
-        d["guid"] = guid;
+        f.HexBytes("guid", info.GloballyUniqueId, guidLength);
     }
     else if (guidLength != 0 && info.CodeSet == GUID_CODE_SET_ASCII)
     {
-        PutText(d, "guid", info.GloballyUniqueId, guidLength, Padding::Trimmed, WhenEmpty::Null);
+        f.Text("guid", info.GloballyUniqueId, guidLength, Padding::Trimmed, WhenEmpty::Null);
     }
     else
     {
-        d["guid"] = Json();
+        f.Null("guid");
     }
-    d["protocol"] = r.Protocol(info.InternalDevHandle);
-    d["medium"] = IsDiskType(type) ? Json(info.SolidStateDevice ? "SSD" : "HDD") : Json();
-    d["pi"] = r.Pi(handle);
+    f.NameOrNull("protocol", r.Protocol(info.InternalDevHandle));
+    f.NameOrNull("medium", IsDiskType(type) ? (info.SolidStateDevice ? "SSD" : "HDD") : nullptr);
+    f.Value("pi", r.Pi(handle));
 }
 
 // A bare device's state, as DISPLAY gives it.
@@ -317,50 +615,42 @@ const char *DeviceStateName(const QEVLIB2_DRIVER_DEVICE_INFO &info)
     }
 }
 
-Json DeviceEntry(Reader &r, const QEVLIB2_DEVICE_INFO &device)
+void DeviceEntry(Reader &r, EntryFields &f, const QEVLIB2_DEVICE_INFO &device)
 {
     const QEVLIB2_DRIVER_DEVICE_INFO &info = device.DriverDeviceInfo;
-    Json d;
-    d["role"] = "device";
-    AddDriverFacts(d, info);
-    d["state"] = DeviceStateName(info);
-    d["offline_reason"] = Json();
-    AddInquiryText(d, &info.inquiryData.AsBytes[INQUIRY_VENDOR_OFFSET], &info.inquiryData.AsBytes[INQUIRY_PRODUCT_OFFSET],
+    f.Name("role", "device");
+    AddDriverFacts(f, info, true);
+    f.Name("state", DeviceStateName(info));
+    f.Null("offline_reason");
+    AddInquiryText(f, &info.inquiryData.AsBytes[INQUIRY_VENDOR_OFFSET], &info.inquiryData.AsBytes[INQUIRY_PRODUCT_OFFSET],
                    &info.inquiryData.AsBytes[INQUIRY_REVISION_OFFSET], &info.inquiryData.AsBytes[INQUIRY_SERIAL_OFFSET],
                    SERIAL_NUMBER_CHARACTERS);
-    AddUnitFacts(r, d, device.Handle, info);
-    return d;
+    AddUnitFacts(r, f, device.Handle, info);
 }
 
-// A member or hot spare as a physical device.
+// A member or hot spare as a physical device. The RAID reading sends the
+// disk no command: what only the disk itself tells (its type, size, unit
+// serial, identifier, protocol, medium and PI) is not in the record.
 Json PhysDiskEntry(Reader &r, const QEVLIB2_RAID_PHYSDISK_INFO &disk, const char *role)
 {
     const QEVLIB2_DRIVER_DEVICE_INFO &info = disk.DriverDeviceInfo;
     const QEVLIB2_RAID_PHYSDISK_CONFIG &config = disk.RaidPhysDiskConfig;
     const QEVLIB2_RAID_PHYSDISK_STATUS &status = disk.RaidPhysDiskStatus;
-    Json d;
-    d["role"] = role;
-    AddDriverFacts(d, info);
-    if (r.raidOnly)
-    {
-        // The RAID reading sends the disk no command: what only the disk
-        // itself tells (its type and size) is not in the record.
-        for (const char *key : { "type", "peripheral_type", "size_bytes", "size_mb", "blocks", "block_size" })
-        {
-            d.erase(key);
-        }
-    }
-    d["state"] = PhysDiskStateName(status.PhysDiskState);
-    d["offline_reason"] = status.PhysDiskState == QevLib2PhysDiskStateOffline
-                              ? Json(OfflineReasonName(status.PhysDiskOfflineReason))
-                              : Json();
-    AddInquiryText(d, config.InquiryData.VendorID, config.InquiryData.ProductID, config.InquiryData.ProductRevLevel,
+    Json d = Entry();
+    TreeFields f(d);
+    f.Name("role", role);
+    AddDriverFacts(f, info, !r.raidOnly);
+    f.Name("state", PhysDiskStateName(status.PhysDiskState));
+    f.NameOrNull("offline_reason", status.PhysDiskState == QevLib2PhysDiskStateOffline
+                                       ? OfflineReasonName(status.PhysDiskOfflineReason)
+                                       : nullptr);
+    AddInquiryText(f, config.InquiryData.VendorID, config.InquiryData.ProductID, config.InquiryData.ProductRevLevel,
                    config.InquiryData.SerialNum, SERIAL_NUMBER_CHARACTERS);
     if (!r.raidOnly)
     {
-        AddUnitFacts(r, d, disk.Handle, info);
+        AddUnitFacts(r, f, disk.Handle, info);
     }
-    d["physical_disk_number"] = config.PhysDiskNum;
+    f.Number("physical_disk_number", config.PhysDiskNum);
     return d;
 }
 
@@ -478,7 +768,7 @@ void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, c
         const QEVLIB2_RAID_VOLUME_STATUS &state = volume.RaidStatus;
         const std::string name = "volume " + std::to_string(config.DevHandle);
 
-        Json v;
+        Json v = Entry();
         v["volume_id"] = config.DevHandle;
         PutText(v, "name", config.VolumeName, QEVLIB2_VOLUME_NAME_LENGTH, Padding::AsIs, WhenEmpty::Null);
         v["wwid"] = config.VolumeWWID != 0 ? Json(Hex(config.VolumeWWID, 16)) : Json();
@@ -544,13 +834,13 @@ void CollectVolumes(Reader &r, Json &controller, Json &devices, bool biosRead, c
             }
             member["enclosure"] = device["enclosure"];
             member["slot"] = device["slot"];
-            members.push_back(member);
-            devices.push_back(device);
+            members.push_back(std::move(member));
+            devices.push_back(std::move(device));
         }
-        v["members"] = members;
-        volumes.push_back(v);
+        v["members"] = std::move(members);
+        volumes.push_back(std::move(v));
     }
-    controller["volumes"] = volumes;
+    controller["volumes"] = std::move(volumes);
 }
 
 void CollectDevices(Reader &r, Json &devices)
@@ -561,10 +851,31 @@ void CollectDevices(Reader &r, Json &devices)
         r.Error("device count not read", walk.Devices.CountStatus, false);
         return;
     }
+    // Where a device's entry stands in the document's text: in the list of
+    // a controller's physical devices, in the list of controllers. The text
+    // is written for that place (and moved where it stands otherwise).
+    constexpr unsigned kEntryIndent = 8;
     QEVLIB2_DEVICE_INFO device;
+    JsonText text;
     while (NextDevice(&walk, &device) == WalkEntry)
     {
-        devices.push_back(DeviceEntry(r, device));
+        if (r.writeDevices)
+        {
+            text.Clear();
+            WrittenFields f(text, kEntryIndent);
+            DeviceEntry(r, f, device);
+            f.End();
+            const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(text.Data());
+            devices.push_back(
+                Json::binary(Json::binary_t::container_type(bytes, bytes + text.Size()), kEntryIndent));
+        }
+        else
+        {
+            Json d = Entry();
+            TreeFields f(d);
+            DeviceEntry(r, f, device);
+            devices.push_back(std::move(d));
+        }
     }
     if (walk.Devices.ReadsPassedOver != 0)
     {
@@ -604,10 +915,10 @@ void CollectHotSpares(Reader &r, Json &controller, Json &devices)
         spare["sas_address"] = device["sas_address"];
         spare["enclosure"] = device["enclosure"];
         spare["slot"] = device["slot"];
-        spares.push_back(spare);
-        devices.push_back(device);
+        spares.push_back(std::move(spare));
+        devices.push_back(std::move(device));
     }
-    controller["hot_spares"] = spares;
+    controller["hot_spares"] = std::move(spares);
 }
 
 void CollectEnclosures(Reader &r, Json &controller, bool biosRead, const MPI2_CONFIG_PAGE_BIOS_2 &bios)
@@ -651,9 +962,9 @@ void CollectEnclosures(Reader &r, Json &controller, bool biosRead, const MPI2_CO
         {
             e["alternate_boot_slot"] = bios.RequestedAltBootDevice.EnclosureSlot.SlotNumber;
         }
-        enclosures.push_back(e);
+        enclosures.push_back(std::move(e));
     }
-    controller["enclosures"] = enclosures;
+    controller["enclosures"] = std::move(enclosures);
 }
 
 // The number of entries of the IR event log (Log page 0); null when the
@@ -742,9 +1053,9 @@ Json RaidFacts(bool page6Read, const MPI2_CONFIG_PAGE_IOC_6 &page6, bool irFirmw
 
 // One controller's part of the document; false when its record cannot be
 // given (nothing more of it is read then).
-bool CollectController(unsigned index, Reading reading, Json &errors, Json &out)
+bool CollectController(unsigned index, Reading reading, DeviceEntries entries, Json &errors, Json &out)
 {
-    Reader r{ 0, index, false, &errors, reading == Reading::Raid };
+    Reader r{ 0, index, false, &errors, reading == Reading::Raid, entries == DeviceEntries::Written };
 
     QEVLIB2_ADAPTER_INFO adapter;
     memset(&adapter, 0, sizeof adapter);
@@ -782,7 +1093,7 @@ bool CollectController(unsigned index, Reading reading, Json &errors, Json &out)
     U32 adapterNumber = 0;
     const bool located = QevLib2GetAdapterNode(&r.adapter, node, sizeof node, &adapterNumber) == ZAM_STATUS_SUCCESS;
 
-    Json c;
+    Json c = Entry();
     c["index"] = index;
     c["adapter_number"] = located ? Json(adapterNumber) : Json();
     c["node"] = located ? Json(node) : Json();
@@ -835,7 +1146,7 @@ bool CollectController(unsigned index, Reading reading, Json &errors, Json &out)
     {
         bare.push_back(std::move(d));
     }
-    c["physical_devices"] = bare;
+    c["physical_devices"] = std::move(bare);
     if (r.raidOnly)
     {
         c["enclosures"] = Json::array();
@@ -846,7 +1157,7 @@ bool CollectController(unsigned index, Reading reading, Json &errors, Json &out)
         CollectEnclosures(r, c, biosRead, bios2);
         c["event_log"] = EventLog(r);
     }
-    out = c;
+    out = std::move(c);
     return true;
 }
 
@@ -855,67 +1166,17 @@ bool CollectController(unsigned index, Reading reading, Json &errors, Json &out)
 void PutText(Json &d, const std::string &key, const uint8_t *bytes, size_t count, Padding padding,
              WhenEmpty whenEmpty)
 {
-    size_t length = 0;
-    while (length < count && bytes[length] != 0)
+    const TextSpan span = SpanOf(bytes, count, padding);
+    if (span.first == span.last && whenEmpty == WhenEmpty::Null)
     {
-        length++;
+        d[key] = Json();
+        return;
     }
-    size_t first = 0;
-    size_t last = length;
-    if (padding == Padding::Trimmed)
+    d[key] = SpanText(bytes, span);
+    if (!span.plain)
     {
-        while (first < last && bytes[first] == ' ')
-        {
-            first++;
-        }
-        while (last > first && bytes[last - 1] == ' ')
-        {
-            last--;
-        }
+        d[key + "_hex"] = HexBytes(bytes, span.length);
     }
-    std::string text;
-    bool plain = true;
-    for (size_t i = first; i < last; i++)
-    {
-        const uint8_t b = bytes[i];
-        if (b >= 0x20 && b <= 0x7E)
-        {
-            text.push_back(static_cast<char>(b));
-            continue;
-        }
-        plain = false;
-        if (b < 0x80)
-        {
-            text.push_back(static_cast<char>(b));
-        }
-        else
-        {
-            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    d[key] = (text.empty() && whenEmpty == WhenEmpty::Null) ? Json() : Json(text);
-    if (!plain)
-    {
-        std::string hex;
-        for (size_t i = 0; i < length; i++)
-        {
-            hex += Hex(bytes[i], 2);
-        }
-        d[key + "_hex"] = hex;
-    }
-}
-
-std::string DocumentText(const Json &doc)
-{
-    // The writer escapes control characters and everything above 0x7F;
-    // DEL, which can only stand inside a string, is escaped here.
-    std::string text = doc.dump(2, ' ', true);
-    for (size_t at = text.find('\x7F'); at != std::string::npos; at = text.find('\x7F', at))
-    {
-        text.replace(at, 1, "\\u007f");
-    }
-    return text;
 }
 
 const std::vector<std::string> kVolumeStateNames = { "missing", "failed", "initializing", "online",
@@ -932,9 +1193,9 @@ uint32_t DiscoveryFlags(Reading reading)
            (reading == Reading::Raid ? QEVLIB2_DISC_FLAG_RAID_ONLY : 0u);
 }
 
-Json CollectFacts(int controller, Reading reading)
+Json CollectFacts(int controller, Reading reading, DeviceEntries entries)
 {
-    Json doc;
+    Json doc = Entry();
     doc["format_version"] = kFormatVersion;
     doc["format_minor"] = kFormatMinor;
     Json controllers = Json::array();
@@ -958,7 +1219,7 @@ Json CollectFacts(int controller, Reading reading)
         {
             AddOpenFailure(e);
         }
-        errors.push_back(e);
+        errors.push_back(std::move(e));
     }
     else if (count == 0)
     {
@@ -968,7 +1229,7 @@ Json CollectFacts(int controller, Reading reading)
         e["library_status"] = StatusText(ZAM_STATUS_SUCCESS);
         e["essential"] = true;
         AddOpenFailure(e);
-        errors.push_back(e);
+        errors.push_back(std::move(e));
     }
     else if (controller >= 0 && static_cast<U32>(controller) >= count)
     {
@@ -977,7 +1238,7 @@ Json CollectFacts(int controller, Reading reading)
         e["what"] = "controller not found";
         e["library_status"] = StatusText(ZAM_STATUS_ADAPTER_NOT_FOUND);
         e["essential"] = true;
-        errors.push_back(e);
+        errors.push_back(std::move(e));
     }
     else
     {
@@ -988,9 +1249,9 @@ Json CollectFacts(int controller, Reading reading)
                 continue;
             }
             Json c;
-            if (CollectController(i, reading, errors, c))
+            if (CollectController(i, reading, entries, errors, c))
             {
-                controllers.push_back(c);
+                controllers.push_back(std::move(c));
             }
         }
     }
@@ -1005,12 +1266,13 @@ Json CollectFacts(int controller, Reading reading)
                     " to the controllers failed";
         e["library_status"] = StatusText(ZAM_STATUS_IOCTL_ERROR);
         e["essential"] = false;
-        errors.push_back(e);
+        errors.push_back(std::move(e));
     }
-    doc["controllers"] = controllers;
-    doc["errors"] = errors;
     // Every read answered: nothing of the document is missing.
-    doc["complete"] = errors.empty();
+    const bool complete = errors.empty();
+    doc["controllers"] = std::move(controllers);
+    doc["errors"] = std::move(errors);
+    doc["complete"] = complete;
     return doc;
 }
 

@@ -81,10 +81,20 @@ void PutText(Json &d, const std::string &key, const uint8_t *bytes, size_t count
 // holds, every other character spelled as an escape.
 std::string DocumentText(const Json &doc);
 
+// How the bare devices' entries stand in the document: as objects, which
+// the check and the exposition read; or written ahead as their text, for
+// the document printed whole, each a binary value that only DocumentText
+// reads. The text is the one DocumentText gives of the object.
+enum class DeviceEntries
+{
+    Objects,
+    Written
+};
+
 // Discovers the adapters and returns the document: every adapter, or only
 // the one at index `controller` when it is not negative. What could not
 // be read is listed in the document's "errors".
-Json CollectFacts(int controller, Reading reading = Reading::Full);
+Json CollectFacts(int controller, Reading reading = Reading::Full, DeviceEntries entries = DeviceEntries::Objects);
 
 }  // namespace report
 

@@ -245,7 +245,9 @@ int main(int argc, char **argv)
         gTimeoutLine = "keldru-report: no answer within " + std::to_string(timeout) + " seconds\n";
         StartTimer(static_cast<unsigned>(timeout));
     }
-    report::Json doc = report::CollectFacts(controller);
+    report::Json doc = report::CollectFacts(controller, report::Reading::Full,
+                                            prometheus ? report::DeviceEntries::Objects
+                                                       : report::DeviceEntries::Written);
     alarm(0);
     // What made the document: the program, its version and the options,
     // as they were understood.

@@ -3,9 +3,10 @@
 // vendor, model, revision, serial, unit serial and GUID of every device)
 // is set from the input through the document's own conversion, on a
 // document of the default controller. The JSON written must be printable
-// ASCII and parse back to the same text, each _hex sibling must hold the
-// field's bytes, and the Prometheus exposition must be valid UTF-8 with
-// only the format's escapes in its label values.
+// ASCII, laid out as the JSON library writes it, and parse back to the
+// same text; each _hex sibling must hold the field's bytes, and the
+// Prometheus exposition must be valid UTF-8 with only the format's escapes
+// in its label values.
 #include "Facts.h"
 #include "Prometheus.h"
 
@@ -217,6 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
 
     const std::string text = report::DocumentText(doc);
+    // The layout of the JSON library's own writer, DEL escaped too.
+    std::string reference = doc.dump(2, ' ', true);
+    for (size_t at = reference.find('\x7F'); at != std::string::npos; at = reference.find('\x7F', at))
+    {
+        reference.replace(at, 1, "\\u007f");
+    }
+    Check(text == reference);
     for (unsigned char ch : text)
     {
         Check(ch == '\n' || (ch >= 0x20 && ch < 0x7F));

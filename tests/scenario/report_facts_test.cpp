@@ -672,6 +672,45 @@ TEST(ReportFacts, AnyByteOfANameIsSafe)
 
 // A member that failed in its slot is where the device still attached
 // there is: showcase's volume 323 has 2:2 failed and 2:4 failed by request
+#if defined(REPORT_PROBE)
+// The printed document writes the bare devices' entries straight from the
+// library's records, ahead of the rest; the check and the exposition read
+// them as objects. Both forms give one text, on every state above and with
+// bytes outside printable ASCII in every device's vendor (a rule writes
+// two of them over the start of every INQUIRY answer's vendor field).
+TEST(ReportFacts, EntriesWrittenAheadReadAsTheirObjects)
+{
+    std::vector<std::pair<std::string, SimController>> states;
+    for (const Source &source : kSources)
+    {
+        states.emplace_back(source.name, Prepare(source));
+    }
+    for (int value : { 0xFEFF, 0x0A22, 0x7F01 })
+    {
+        SimController sim = SimController::FromPreset("showcase");
+        sim.AddFault(R"({"kind": "SCSI_IO", "opcode": "0x12", "scope": "process", "set": [
+            {"buffer": "data", "offset": 8, "size": 2, "value": )" + std::to_string(value) + "}]}");
+        states.emplace_back("showcase, vendor bytes " + std::to_string(value), std::move(sim));
+    }
+    for (auto &[name, sim] : states)
+    {
+        SCOPED_TRACE(name);
+        const SimRunResult objects = sim.Program({ REPORT_PROBE, "objects" });
+        const SimRunResult written = sim.Program({ REPORT_PROBE, "written" });
+        ASSERT_EQ(objects.run.status, 0) << objects.run.err;
+        EXPECT_EQ(written.run.out, objects.run.out);
+        // And the program prints that text, with what made it.
+        const std::string printed = sim.Program({ KELDRU_REPORT_BIN }).run.out;
+        const size_t generator = printed.rfind(",\n  \"generator\"");
+        ASSERT_NE(generator, std::string::npos) << printed;
+        EXPECT_EQ(printed.substr(0, generator) + "\n}\n", written.run.out);
+    }
+    // The rule reached the devices: the vendors are not plain text.
+    EXPECT_NE(states.back().second.Program({ REPORT_PROBE, "written" }).run.out.find("\"vendor_hex\""),
+              std::string::npos);
+}
+#endif
+
 // in their slots, and a missing member that is nowhere.
 TEST(ReportFacts, FailedMembersAreWhereTheirDevicesAre)
 {
