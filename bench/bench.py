@@ -6,7 +6,7 @@
                    [--no-callgrind] [--quick]
 
 For LIST, DISPLAY and STATUS, and keldru-report's document (REPORT), check
-(CHECK) and exposition (PROM), on topologies of 12 to 1000 disks (see
+(CHECK) and exposition (PROM, and PROMFULL of the whole inventory), on topologies of 12 to 1000 disks (see
 bench/topology.py), at a fixed number of RAID physical disks and in a
 second series with more of them, it reports:
 
@@ -45,7 +45,8 @@ import topology  # noqa: E402
 # Label, program of the build tree, arguments.
 COMMANDS = [("LIST", "keldru", ["LIST"]), ("DISPLAY", "keldru", ["0", "DISPLAY"]),
             ("STATUS", "keldru", ["0", "STATUS"]), ("REPORT", "keldru-report", []),
-            ("CHECK", "keldru-report", ["--check"]), ("PROM", "keldru-report", ["--prometheus"])]
+            ("CHECK", "keldru-report", ["--check"]), ("PROM", "keldru-report", ["--prometheus"]),
+            ("PROMFULL", "keldru-report", ["--prometheus", "--full"])]
 
 # Seconds per request kind a real adapter might take (configurable).
 SERVICE = {

@@ -1117,7 +1117,9 @@ bool CollectController(unsigned index, Reading reading, DeviceEntries entries, J
     const uint32_t bios = driver.BiosVersion;
     c["firmware_version"] = VersionText(facts.FWVersion.Struct.Major, facts.FWVersion.Struct.Minor,
                                         facts.FWVersion.Struct.Unit, facts.FWVersion.Struct.Dev);
-    c["bios_version"] = VersionText(bios >> 24, bios >> 16, bios >> 8, bios);
+    // The BIOS version is read from the adapter's flash, which the RAID
+    // reading does not read.
+    c["bios_version"] = r.raidOnly ? Json() : Json(VersionText(bios >> 24, bios >> 16, bios >> 8, bios));
     PutText(c, "driver_version", reinterpret_cast<const uint8_t *>(driver.DriverVersion), sizeof driver.DriverVersion,
             Padding::AsIs, WhenEmpty::EmptyText);
     c["initiator_id"] = driver.HostScsiId;

@@ -35,7 +35,8 @@ constexpr int kFormatMinor = 3;
 // and each member's and hot spare's RAID pages and location. Its document
 // has the same form, without bare devices, enclosures and event log, and
 // without a member's or hot spare's type, size, unit serial, identifier,
-// protocol, medium and PI, which only the disk itself tells.
+// protocol, medium and PI, which only the disk itself tells; its BIOS
+// version, which the adapter's flash holds, is null.
 enum class Reading
 {
     Full,

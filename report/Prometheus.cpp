@@ -145,8 +145,9 @@ Json Ratio(const Json &percent)
 
 }  // namespace
 
-std::string PrometheusText(const Json &doc)
+std::string PrometheusText(const Json &doc, Reading reading)
 {
+    const bool full = reading == Reading::Full;
     Exposition e;
     const CheckResult check = Check(doc);
     e.Add("keldru_report_complete", "1 when every record could be read, else 0.", {}, doc["errors"].empty());
@@ -167,8 +168,12 @@ std::string PrometheusText(const Json &doc)
         e.Add("keldru_controller_raid_supported", "1 when the controller offers a RAID level.", controller,
               c["raid"]["supported"]);
         e.Add("keldru_controller_volumes", "Volumes of a controller.", controller, c["volumes"].size());
-        e.Add("keldru_controller_physical_devices", "Physical devices of a controller, members and hot spares included.",
-              controller, c["physical_devices"].size());
+        if (full)
+        {
+            e.Add("keldru_controller_physical_devices",
+                  "Physical devices of a controller, members and hot spares included.", controller,
+                  c["physical_devices"].size());
+        }
         e.Add("keldru_controller_hot_spares", "Global hot spares of a controller.", controller,
               c["hot_spares"].size());
         if (c["event_log"].is_object())
@@ -230,7 +235,12 @@ std::string PrometheusText(const Json &doc)
             Labels info = With(With(With(With(key, "enclosure", Text(d["enclosure"])), "slot", Text(d["slot"])),
                                     "sas_address", Text(d["sas_address"])),
                                "serial", Text(d["serial"]));
-            info.push_back({ "type", Text(d["type"]) });
+            if (role == "device")
+            {
+                // A member or hot spare is a disk; any other device says
+                // what it is.
+                info.push_back({ "type", Text(d["type"]) });
+            }
             e.Add(prefix + "_info", "Where the disk is and what it is, always 1.", info, 1);
             if (role == "member")
             {
@@ -252,7 +262,10 @@ std::string PrometheusText(const Json &doc)
                 e.Add("keldru_hot_spare_pool", "The hot-spare pool of a global hot spare.", key,
                       d.contains("hot_spare_pool") ? d["hot_spare_pool"] : Json());
             }
-            e.Add(prefix + "_size_bytes", "The disk's capacity in bytes.", key, d["size_bytes"]);
+            if (d.contains("size_bytes"))
+            {
+                e.Add(prefix + "_size_bytes", "The disk's capacity in bytes.", key, d["size_bytes"]);
+            }
         }
 
         for (const Json &x : c["enclosures"])

@@ -11,8 +11,12 @@
 
 namespace report {
 
-// The whole exposition: gauges with their HELP and TYPE lines.
-std::string PrometheusText(const Json &doc);
+// The whole exposition: gauges with their HELP and TYPE lines. A document
+// of the RAID reading gives the series of the full reading but those of
+// what it does not read: the bare devices, the enclosures, the event log,
+// a controller's count of physical devices and the sizes of members and
+// hot spares.
+std::string PrometheusText(const Json &doc, Reading reading = Reading::Full);
 
 }  // namespace report
 

@@ -31,7 +31,7 @@ const char kUsage[] =
     "       keldru-report [--controller N] --check [-t|--timeout SECONDS] [-v]\n"
     "                     [--min-hot-spares N] [--expect-volumes N] [--consistency-check-ok]\n"
     "                     [--full]\n"
-    "       keldru-report [--controller N] --prometheus [-t|--timeout SECONDS]\n"
+    "       keldru-report [--controller N] --prometheus [-t|--timeout SECONDS] [--full]\n"
     "       keldru-report --severities\n"
     "       keldru-report -V|--version\n"
     "       keldru-report -h|--help\n";
@@ -136,8 +136,10 @@ int main(int argc, char **argv)
     bool prometheus = false;
     bool checkSetting = false;
     report::CheckOptions options;
-    // The check reads the RAID configuration alone unless told to read everything.
+    // The check and the exposition read the RAID configuration alone unless
+    // told to read everything.
     report::Reading reading = report::Reading::Raid;
+    bool full = false;
     for (int i = 1; i < argc; i++)
     {
         gCheckMode = gCheckMode || std::string(argv[i]) == "--check";
@@ -204,7 +206,7 @@ int main(int argc, char **argv)
         else if (word == "--full")
         {
             reading = report::Reading::Full;
-            checkSetting = true;
+            full = true;
         }
         else if (word == "--consistency-check-ok")
         {
@@ -219,6 +221,10 @@ int main(int argc, char **argv)
     if (checkSetting && !gCheckMode)
     {
         return Usage("-v and the thresholds go with --check");
+    }
+    if (full && !gCheckMode && !prometheus)
+    {
+        return Usage("--full goes with --check or --prometheus");
     }
     if (prometheus && gCheckMode)
     {
@@ -245,7 +251,12 @@ int main(int argc, char **argv)
         gTimeoutLine = "keldru-report: no answer within " + std::to_string(timeout) + " seconds\n";
         StartTimer(static_cast<unsigned>(timeout));
     }
-    report::Json doc = report::CollectFacts(controller, report::Reading::Full,
+    // The document is the whole inventory.
+    if (!prometheus)
+    {
+        reading = report::Reading::Full;
+    }
+    report::Json doc = report::CollectFacts(controller, reading,
                                             prometheus ? report::DeviceEntries::Objects
                                                        : report::DeviceEntries::Written);
     alarm(0);
@@ -263,7 +274,7 @@ int main(int argc, char **argv)
     doc["generator"] = generator;
     if (prometheus)
     {
-        std::cout << report::PrometheusText(doc);
+        std::cout << report::PrometheusText(doc, reading);
     }
     else
     {

@@ -277,8 +277,9 @@ TEST(ReportCheckFaults, NoFailedReadPassesForNoVolumes)
 }
 
 // A read the judgement does not depend on (here the enclosure walk) leaves
-// the severity as it is; the document and the Prometheus text say they
-// are incomplete.
+// the severity as it is; the document and the Prometheus text of the whole
+// inventory say they are incomplete. The RAID reading does not walk the
+// enclosures: its exposition is complete.
 TEST(ReportCheckFaults, AnInessentialReadMakesTheDocumentIncomplete)
 {
     SimController sim = SimController::FromPreset("showcase");
@@ -297,8 +298,11 @@ TEST(ReportCheckFaults, AnInessentialReadMakesTheDocumentIncomplete)
     EXPECT_EQ(doc.doc["errors"][1]["what"], "1 request to the controllers failed");
     EXPECT_EQ(SchemaErrors({ doc.result.run.out }), "");
 
-    SimRunResult prometheus = sim.Program({ KELDRU_REPORT_BIN, "--prometheus" });
+    SimRunResult prometheus = sim.Program({ KELDRU_REPORT_BIN, "--prometheus", "--full" });
     EXPECT_NE(prometheus.run.out.find("\nkeldru_report_complete 0\n"), std::string::npos) << prometheus.run.out;
+    SimRunResult raid = sim.Program({ KELDRU_REPORT_BIN, "--prometheus" });
+    EXPECT_NE(raid.run.out.find("\nkeldru_report_complete 1\n"), std::string::npos) << raid.run.out;
+    EXPECT_EQ(raid.run.status, 0);
 }
 
 // A controller that answers too slowly is UNKNOWN when the time is up.

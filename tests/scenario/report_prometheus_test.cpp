@@ -98,14 +98,17 @@ std::multiset<std::string> StatesOne(const std::vector<Sample> &samples, const s
     return ones;
 }
 
+// Both readings: the RAID reading (the default) has no bare devices.
 TEST(ReportPrometheus, TheSameFactsAsGauges)
 {
     for (const char *source : { "showcase", "two-adapters", "empty" })
+    for (const bool full : { false, true })
     {
-        SCOPED_TRACE(source);
+        SCOPED_TRACE(std::string(source) + (full ? " --full" : ""));
         SimController sim = SimController::From(source);
         ReportRun doc = RunReport(sim);
-        ReportRun prom = RunReport(sim, { "--prometheus" });
+        ReportRun prom = RunReport(sim, full ? std::vector<std::string>{ "--prometheus", "--full" }
+                                             : std::vector<std::string>{ "--prometheus" });
         ReportRun check = RunReport(sim, { "--check" });
         EXPECT_EQ(prom.result.run.status, 0);
         EXPECT_EQ(prom.result.run.err, "");
@@ -140,7 +143,7 @@ TEST(ReportPrometheus, TheSameFactsAsGauges)
                 {
                     spares.insert(controller + d["physical_disk_number"].dump() + "/" + d["hot_spare_pool"].dump());
                 }
-                else
+                else if (full)
                 {
                     deviceCount++;
                     devices.insert(controller + d["sas_address"].get<std::string>() + "/" +

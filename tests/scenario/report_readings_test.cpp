@@ -1,14 +1,16 @@
-// One truth, two readings: --check reads the RAID configuration alone,
-// --check --full reads the whole inventory as the document does. On every
-// preset and on states derived from them by keldru's own commands and the
-// passing of time, both give the same exit status, the same problems and
-// the same status line, and the volumes, members and hot spares the
-// verbose output lists are the same.
+// One truth, two readings: --check and --prometheus read the RAID
+// configuration alone, with --full the whole inventory as the document
+// does. On every preset and on states derived from them by keldru's own
+// commands and the passing of time, both give the same exit status, the
+// same problems and the same status line, and the volumes, members and
+// hot spares the verbose output lists are the same; both expositions give
+// the same series of what the RAID reading reads.
 #include "report_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,42 @@ TEST(ReportReadings, TheRaidReadingJudgesAsTheFullReading)
             EXPECT_EQ(fast.result.run.out, whole.result.run.out);
             EXPECT_LE(RequestCount(fast.result.trace), RequestCount(whole.result.trace));
         }
+    }
+}
+
+// The exposition of the whole inventory without what only it reads: the
+// series of bare devices, enclosures, the event log, a controller's count
+// of physical devices, the disks' sizes, and the BIOS version, which the
+// adapter's flash holds.
+std::string WithoutFullReadingsOwn(const std::string &exposition)
+{
+    static const std::regex kOwn(
+        "^(# (HELP|TYPE) )?(keldru_device_[a-z_]+|keldru_enclosure_slots|keldru_controller_event_log_entries|"
+        "keldru_controller_physical_devices|keldru_member_size_bytes|keldru_hot_spare_size_bytes)[ {].*$");
+    static const std::regex kBios("bios_version=\"[^\"]*\"");
+    std::string kept;
+    for (const std::string &line : TraceLines(exposition))
+    {
+        if (!std::regex_match(line, kOwn))
+        {
+            kept += std::regex_replace(line, kBios, "bios_version=\"\"") + "\n";
+        }
+    }
+    return kept;
+}
+
+TEST(ReportReadings, TheRaidReadingsExpositionIsTheFullOnesOfWhatItReads)
+{
+    for (const ReadingCase &c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        SimController sim = SimController::From(c.source);
+        c.derive(sim);
+        const ReportRun fast = RunReport(sim, { "--prometheus" });
+        const ReportRun whole = RunReport(sim, { "--prometheus", "--full" });
+        EXPECT_EQ(fast.result.run.status, whole.result.run.status);
+        EXPECT_EQ(fast.result.run.out, WithoutFullReadingsOwn(whole.result.run.out));
+        EXPECT_LE(RequestCount(fast.result.trace), RequestCount(whole.result.trace));
     }
 }
 
