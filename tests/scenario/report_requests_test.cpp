@@ -130,9 +130,12 @@ TEST(ReportRequests, TheReportCostsAtMostFortyPercentOfDisplayAndStatus)
         std::cout << preset << ": keldru-report " << cost << " requests, DISPLAY " << display << " + STATUS " << status
                   << " = " << display + status << "\n";
         EXPECT_LE(cost * 10, (display + status) * 4) << preset;
-        // The check reads everything only when told to.
-        EXPECT_EQ(RequestCount(RunReport(sim, { "--check", "--full" }).result.trace), cost);
-        EXPECT_LT(MpiRequests(RunReport(sim, { "--check" }).result.trace) * 4, MpiRequests(report.result.trace));
+        // The check and the exposition read everything only when told to.
+        for (const char *mode : { "--check", "--prometheus" })
+        {
+            EXPECT_EQ(RequestCount(RunReport(sim, { mode, "--full" }).result.trace), cost) << mode;
+            EXPECT_LT(MpiRequests(RunReport(sim, { mode }).result.trace) * 4, MpiRequests(report.result.trace)) << mode;
+        }
     }
 }
 
@@ -156,32 +159,37 @@ std::string LargeTopology(unsigned moreBareDisks)
     return topology.dump();
 }
 
-// The check reads the RAID configuration alone: what it costs does not
-// grow with the bare disks, and it sends them nothing.
-TEST(ReportRequests, TheCheckDoesNotGrowWithBareDisks)
+// The check and the exposition read the RAID configuration alone: what
+// they cost does not grow with the bare disks, and they send them nothing.
+TEST(ReportRequests, TheRaidReadingDoesNotGrowWithBareDisks)
 {
     SimController large = SimController::FromJson(LargeTopology(0));
     SimController larger = SimController::FromJson(LargeTopology(500));
-    ReportRun small = RunReport(large, { "--check" });
-    ReportRun big = RunReport(larger, { "--check" });
-    EXPECT_EQ(small.result.run.status, 0) << small.result.run.out;
-    EXPECT_EQ(big.result.run.status, 0) << big.result.run.out;
-    const size_t requests = MpiRequests(small.result.trace);
-    std::cout << "--check on large: " << requests << " MPI requests\n";
-    EXPECT_EQ(MpiRequests(big.result.trace), requests);
-    // No SCSI command, no SATA passthrough, no mapping walk of the devices.
-    for (const std::string &kind : RequestKinds(big.result.trace))
+    for (const char *mode : { "--check", "--prometheus" })
     {
-        EXPECT_TRUE(kind.find("SCSI_IO") == std::string::npos && kind.find("SATA") == std::string::npos) << kind;
+        SCOPED_TRACE(mode);
+        ReportRun small = RunReport(large, { mode });
+        ReportRun big = RunReport(larger, { mode });
+        EXPECT_EQ(small.result.run.status, 0) << small.result.run.out;
+        EXPECT_EQ(big.result.run.status, 0) << big.result.run.out;
+        const size_t requests = MpiRequests(small.result.trace);
+        std::cout << mode << " on large: " << requests << " MPI requests\n";
+        EXPECT_EQ(MpiRequests(big.result.trace), requests);
+        // No SCSI command, no SATA passthrough, no mapping walk of the devices.
+        for (const std::string &kind : RequestKinds(big.result.trace))
+        {
+            EXPECT_TRUE(kind.find("SCSI_IO") == std::string::npos && kind.find("SATA") == std::string::npos)
+                << kind;
+        }
+        // Two MPI requests a controller, volume or disk read (a page's
+        // header and its current values), at most: 10 a controller, 4 a
+        // volume, 4 a member or hot spare, twice over.
+        EXPECT_LE(requests, 2u * (10 + 4 * 4 + 4 * 13));
     }
-    // Two MPI requests a controller, volume or disk read (a page's header
-    // and its current values), at most: 10 a controller, 4 a volume, 4 a
-    // member or hot spare, twice over.
-    EXPECT_LE(requests, 2u * (10 + 4 * 4 + 4 * 13));
 }
 
 // The same bound on every controller with volumes and disks.
-TEST(ReportRequests, TheCheckCostsAtMostTwiceTenPerControllerFourPerVolumeAndDisk)
+TEST(ReportRequests, TheRaidReadingCostsAtMostTwiceTenPerControllerFourPerVolumeAndDisk)
 {
     const struct
     {
@@ -197,8 +205,12 @@ TEST(ReportRequests, TheCheckCostsAtMostTwiceTenPerControllerFourPerVolumeAndDis
     for (const auto &c : cases)
     {
         SimController sim = SimController::FromPreset(c.preset);
-        ReportRun check = RunReport(sim, { "--check" });
-        EXPECT_LE(MpiRequests(check.result.trace), 2u * (10 * c.controllers + 4 * c.volumes + 4 * c.disks)) << c.preset;
+        for (const char *mode : { "--check", "--prometheus" })
+        {
+            ReportRun run = RunReport(sim, { mode });
+            EXPECT_LE(MpiRequests(run.result.trace), 2u * (10 * c.controllers + 4 * c.volumes + 4 * c.disks))
+                << c.preset << " " << mode;
+        }
     }
 }
 
