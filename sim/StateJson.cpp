@@ -108,6 +108,72 @@ std::string VersionText(uint32_t version)
     return text;
 }
 
+// Whether the bytes are valid UTF-8 (no overlong form, no surrogate, no
+// code point above U+10FFFF).
+bool IsUtf8(const std::string &text)
+{
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const uint8_t lead = static_cast<uint8_t>(text[i]);
+        size_t length;
+        uint32_t value;
+        uint32_t least;
+        if (lead < 0x80)
+        {
+            i++;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            length = 2, value = lead & 0x1Fu, least = 0x80;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3, value = lead & 0x0Fu, least = 0x800;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4, value = lead & 0x07u, least = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+        if (text.size() - i < length)
+        {
+            return false;
+        }
+        for (size_t k = 1; k < length; k++)
+        {
+            const uint8_t next = static_cast<uint8_t>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+            {
+                return false;
+            }
+            value = (value << 6) | (next & 0x3Fu);
+        }
+        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// A text field of the state: the text itself when it is UTF-8, otherwise
+// its bytes as {"hex": "fffe..."}, a form no text of a state takes
+// otherwise (firmware and devices keep bytes, not characters).
+ojson TextJson(const std::string &text)
+{
+    if (IsUtf8(text))
+    {
+        return text;
+    }
+    return ojson{{"hex", HexBytes(reinterpret_cast<const uint8_t *>(text.data()), text.size())}};
+}
+
 // One JSON object being read: remembers which fields were taken, so a
 // misspelt field in a hand-written topology is reported, not ignored.
 class Obj
@@ -165,9 +231,20 @@ public:
         {
             return def;
         }
+        if (v->is_object() && v->size() == 1 && v->contains("hex") && (*v)["hex"].is_string())
+        {
+            // Bytes that are no UTF-8 text.
+            const std::string hex = (*v)["hex"].get<std::string>();
+            std::string bytes(hex.size() / 2, '\0');
+            if (hex.size() % 2 != 0 || !ParseHexBytes(hex, reinterpret_cast<uint8_t *>(&bytes[0])))
+            {
+                throw SchemaError(Path(key) + ".hex: expected pairs of hexadecimal digits");
+            }
+            return bytes;
+        }
         if (!v->is_string())
         {
-            throw SchemaError(Path(key) + ": expected a string");
+            throw SchemaError(Path(key) + ": expected a string, or {\"hex\": ...} for bytes");
         }
         return v->get<std::string>();
     }
@@ -1696,7 +1773,7 @@ ojson AdapterJson(const Adapter &a)
                 {"bus", a.pciBus},
                 {"device", a.pciDevice},
                 {"function", a.pciFunction}};
-    j["driver"] = {{"version", a.driverVersion},
+    j["driver"] = {{"version", TextJson(a.driverVersion)},
                    {"hostScsiId", a.hostScsiId},
                    {"adapterType", a.adapterType},
                    {"mpiPortNumber", a.mpiPortNumber},
@@ -1785,12 +1862,12 @@ ojson AdapterJson(const Adapter &a)
                          {"blockSize", d.blockSize},
                          {"sasAddress", Hex(d.sasAddress, 16)},
                          {"deviceId", Hex(d.deviceId, 16)},
-                         {"vendor", d.vendor},
-                         {"product", d.product},
-                         {"revision", d.revision},
-                         {"serial", d.serial},
-                         {"ataModel", d.ataModel},
-                         {"fru", d.fru},
+                         {"vendor", TextJson(d.vendor)},
+                         {"product", TextJson(d.product)},
+                         {"revision", TextJson(d.revision)},
+                         {"serial", TextJson(d.serial)},
+                         {"ataModel", TextJson(d.ataModel)},
+                         {"fru", TextJson(d.fru)},
                          {"peripheralType", d.peripheralType},
                          {"removable", d.removable},
                          {"rotationRate", d.rotationRate},
@@ -1867,7 +1944,7 @@ ojson AdapterJson(const Adapter &a)
                         {"stripeSize", v.stripeSize},
                         {"resyncRate", v.resyncRate},
                         {"dataScrubDuration", v.dataScrubDuration},
-                        {"name", v.name},
+                        {"name", TextJson(v.name)},
                         {"wwid", Hex(v.wwid, 16)},
                         {"target", v.target},
                         {"members", members}});
@@ -2003,7 +2080,7 @@ bool ModelFromJson(const json &doc, Model *model, std::string *error)
 ojson ModelToJson(const Model &model)
 {
     ojson j;
-    j["description"] = model.description;
+    j["description"] = TextJson(model.description);
     j["clock"] = model.clock;
     ojson times = ojson::object();
     for (const auto &t : model.serviceTimes.seconds)

@@ -142,6 +142,24 @@ TEST(CreateVolumes, MirrorOfTwoDisksAsked)
               StatusHead() + Field("Current operation", "None") + StatusFlags() + Completed("STATUS"));
 }
 
+// A volume name is bytes: a name of 0xFF 0xFE reaches the firmware as it
+// is, the state keeps it (as bytes, {"hex": "fffe"}), and DISPLAY of the
+// next run shows what the firmware stored.
+TEST(CreateVolumes, ANameOfAnyBytes)
+{
+    SimController sim = SimController::FromJson(Topology(R"("disks": 4)"));
+    const std::string name = "\xff\xfe";
+    SimRunResult r = sim.Keldru(Args({ "raid1", "max", "1:0", "1:1", name, "noprompt" }));
+    EXPECT_EQ(r.run.status, 0) << r.run.out;
+    EXPECT_EQ(CreationSent(r.trace).second, CreationStructure(2, 0, name, { { 1, 0x09 }, { 2, 0x0a } }));
+    EXPECT_NE(sim.Tool({ "show" }).out.find("\"name\": {\n"), std::string::npos);
+    EXPECT_NE(sim.Tool({ "show" }).out.find("\"hex\": \"fffe\""), std::string::npos);
+
+    SimRunResult display = sim.Keldru({ "0", "display" });
+    EXPECT_EQ(display.run.status, 0);
+    EXPECT_EQ(SectionOf(display.run.out, "IR Volume information"), VolumeSection(name, "RAID1", "952720", { 0, 1 }));
+}
+
 struct StoryCase
 {
     const char *name;

@@ -153,6 +153,48 @@ TEST(SimState, WrittenStateReadsBackTheSame)
     EXPECT_EQ(offline->offlineReason, MPI2_PHYSDISK0_OFFLINE_REQUESTED);
 }
 
+// Firmware and devices keep bytes: a text field that is no UTF-8 is
+// written as {"hex": ...} and reads back as the same bytes; UTF-8 text
+// stays as it is.
+TEST(SimState, AnyBytesOfATextFieldReadBackTheSame)
+{
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+        const char *written;   // how the state file holds them
+    } cases[] = {
+        { "ASCII", "system", "\"system\"" },
+        { "UTF-8", "\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\"" },
+        { "bytes of no UTF-8", "\xff\xfe", "{\n" },
+        { "a sequence cut short", "ab\xc3", "{\n" },
+        { "a control byte and DEL", std::string("\x01\x7f", 2), "\"\\u0001\x7f\"" },
+    };
+    for (const auto &c : cases)
+    {
+        qevsim::Model m = ModelOf(R"({"adapters": [ { "disks": [ {}, {} ],
+            "volumes": [ { "type": "RAID1", "members": [ "1:0", "1:1" ] } ] } ]})");
+        m.adapters[0].volumes[0].name = c.bytes;
+        m.adapters[0].disks[0].serial = c.bytes;
+        m.description = c.bytes;
+        const std::string once = qevsim::ModelToText(m);
+        EXPECT_NE(once.find(std::string("\"name\": ") + c.written), std::string::npos) << c.what << once;
+        qevsim::Model again;
+        std::string error;
+        ASSERT_TRUE(qevsim::ModelFromText(once, &again, &error)) << c.what << ": " << error;
+        EXPECT_EQ(again.adapters[0].volumes[0].name, c.bytes) << c.what;
+        EXPECT_EQ(again.adapters[0].disks[0].serial, c.bytes) << c.what;
+        EXPECT_EQ(again.description, c.bytes) << c.what;
+        EXPECT_EQ(qevsim::ModelToText(again), once) << c.what;
+    }
+    qevsim::Model m;
+    std::string error;
+    EXPECT_FALSE(qevsim::ModelFromText(R"({"adapters": [ { "disks": [ {}, {} ],
+        "volumes": [ { "type": "RAID1", "name": {"hex": "fff"}, "members": [ "1:0", "1:1" ] } ] } ]})",
+                                       &m, &error));
+    EXPECT_NE(error.find("name.hex"), std::string::npos) << error;
+}
+
 // Every stated device answer reads back as written, and a state without
 // them writes none of them.
 TEST(SimState, StatedAnswersReadBackTheSame)
