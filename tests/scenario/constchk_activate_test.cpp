@@ -103,7 +103,7 @@ TEST(ConstChkRefusals, FirmwareRefusals)
     EXPECT_EQ(r.run.status, 1);
 
     SimController faulty = SimController::FromJson(kStripeAndMirror);
-    AddFault(faulty, { "kind=RAID_ACTION", "action=0x21", "iocStatus=0x8004", "logInfo=0x12345678" });
+    faulty.AddFaultWords({ "kind=RAID_ACTION", "action=0x21", "iocStatus=0x8004", "logInfo=0x12345678" });
     r = faulty.Keldru({ "0", "constchk", "321", "noprompt" });
     EXPECT_EQ(r.run.out, Output("CONSTCHK", "KELDRU: IocStatus = 4 IocLogInfo = 12345678\n", false));
     EXPECT_EQ(StatusLine(VolumeStatus(faulty, "321"), "Current operation"), "None");
@@ -265,11 +265,11 @@ TEST(ActivateRefusals, FirmwareRefusals)
     EXPECT_EQ(DisplayedState(full, "1:4"), "<no disk at 1:4>");
 
     SimController sim = SimController::FromJson(kInactiveMirror);
-    AddFault(sim, { "kind=RAID_ACTION", "action=0x11", "iocStatus=0x8003", "logInfo=0x0e11001d" });
+    sim.AddFaultWords({ "kind=RAID_ACTION", "action=0x11", "iocStatus=0x8003", "logInfo=0x0e11001d" });
     r = sim.Keldru({ "0", "activate", "320" });
     EXPECT_EQ(r.run.out, Output("ACTIVATE", "KELDRU: IocStatus = 3 IocLogInfo = e11001d\n"
                                             "KELDRU: ACTIVATE Volume 320 Failed!\n", false));
-    ClearFaults(sim);
+    sim.ClearFaults();
     SimRunResult display = sim.Keldru({ "0", "display" });
     EXPECT_NE(display.run.out.find(Field("Status of volume", "Inactive, Okay (OKY)")), std::string::npos);
 }
@@ -290,7 +290,7 @@ TEST(VolumeIdMessages, FailedVolumeReadIsSilent)
         {
             seen += line.find(volumePage) != std::string::npos ? 1 : 0;
         }
-        AddFault(sim, { "kind=CONFIG", "pageType=8", "pageNumber=0", "action=READ_CURRENT", "scope=process",
+        sim.AddFaultWords({ "kind=CONFIG", "pageType=8", "pageNumber=0", "action=READ_CURRENT", "scope=process",
                         "from=" + std::to_string(seen + 1), "iocStatus=0x0004" });
 
         std::vector<std::string> args = { "0", command, "321" };

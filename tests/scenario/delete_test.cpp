@@ -230,7 +230,7 @@ TEST(DeleteVolume, HexadecimalVolumeId)
 TEST(DeleteRefusals, FirmwareRefusalLeavesTheVolume)
 {
     SimController sim = SimController::FromJson(kStripeMirrorSpares);
-    AddFault(sim, { "kind=RAID_ACTION", "action=0x03", "volume=0x0141", "iocStatus=0x8004", "logInfo=0x12345678" });
+    sim.AddFaultWords({ "kind=RAID_ACTION", "action=0x03", "volume=0x0141", "iocStatus=0x8004", "logInfo=0x12345678" });
 
     SimRunResult r = sim.Keldru({ "0", "deletevolume", "321", "noprompt" });
     EXPECT_EQ(r.run.out, Output("DELETEVOLUME",
@@ -286,7 +286,7 @@ TEST(DeleteVolume, FailedReadOfAnotherVolume)
         {
             seen += line.find(firstVolume) != std::string::npos ? 1 : 0;
         }
-        AddFault(sim, { "kind=CONFIG", "pageType=8", "pageNumber=0", "action=READ_CURRENT", "address=0x10000140",
+        sim.AddFaultWords({ "kind=CONFIG", "pageType=8", "pageNumber=0", "action=READ_CURRENT", "address=0x10000140",
                         "scope=process", "from=" + std::to_string(seen + 1), "count=1",
                         std::string("iocStatus=") + c.iocStatus });
 
@@ -311,7 +311,7 @@ TEST(DeleteVolume, UnreadableSpareAfterTheLastVolumeRediscovers)
     {
         seen += line.find(read) != std::string::npos ? 1 : 0;
     }
-    AddFault(sim, { "kind=CONFIG", "action=READ_CURRENT", "pageType=0x0a", "pageNumber=0", "address=0x10000002",
+    sim.AddFaultWords({ "kind=CONFIG", "action=READ_CURRENT", "pageType=0x0a", "pageNumber=0", "address=0x10000002",
                     "scope=process", "from=" + std::to_string(seen + 1), "count=1", "iocStatus=0x0022" });
 
     SimRunResult r = sim.Keldru({ "0", "deletevolume", "320", "noprompt" });
@@ -326,7 +326,7 @@ TEST(DeleteVolume, UnreadableSpareAfterTheLastVolumeRediscovers)
     ASSERT_NE(failed, std::string::npos);
     EXPECT_NE(r.trace.find(deviceWalk), std::string::npos);
     EXPECT_NE(r.trace.find(deviceWalk, failed), std::string::npos);
-    ClearFaults(sim);
+    sim.ClearFaults();
 
     EXPECT_EQ(DisplayedVolumeIds(sim), std::vector<std::string>());
     EXPECT_EQ(PlacesInState(sim, kHotSpare), std::vector<std::string>({ "1:6" }));

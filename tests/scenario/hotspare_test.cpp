@@ -281,7 +281,7 @@ TEST(HotSpareRefusals, FirmwareRefusals)
     EXPECT_EQ(DisplayedState(sim, "1:2"), kReady);
 
     SimController spare = SimController::FromPreset("default");
-    AddFault(spare, { "kind=RAID_ACTION", "action=0x1e", "iocStatus=0x8004", "logInfo=0x12345678" });
+    spare.AddFaultWords({ "kind=RAID_ACTION", "action=0x1e", "iocStatus=0x8004", "logInfo=0x12345678" });
     r = HotSpare(spare, { "delete", "1:6" });
     EXPECT_EQ(r.run.out, Output(kQuestions + "KELDRU: IocStatus = 4 IocLogInfo = 12345678\n"
                                              "KELDRU: Hot Spare disk delete failed.\n",
@@ -289,7 +289,7 @@ TEST(HotSpareRefusals, FirmwareRefusals)
     EXPECT_EQ(r.run.status, 1);
     EXPECT_EQ(DisplayedState(spare, "1:6"), kHotSpare);
 
-    AddFault(spare, { "kind=RAID_ACTION", "action=0x1d", "iocStatus=0x8004", "logInfo=0x0e1d0012" });
+    spare.AddFaultWords({ "kind=RAID_ACTION", "action=0x1d", "iocStatus=0x8004", "logInfo=0x0e1d0012" });
     r = HotSpare(spare, { "1:2" });
     EXPECT_EQ(r.run.out, Output(kQuestions + kWait + "KELDRU: IocStatus = 4 IocLogInfo = e1d0012\n" + kCreateFailed,
                                 false));

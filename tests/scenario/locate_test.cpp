@@ -47,12 +47,6 @@ nlohmann::json SlotStatus(SimController &sim)
 
 const nlohmann::json kIdentifyOn = { { "3", "0x00020000" } };
 
-void AddFault(SimController &sim, const std::string &rule)
-{
-    ProcessResult r = RunProcess({ QEVSIM_BIN, "fault", "add", rule, "--state", sim.StatePath() });
-    ASSERT_EQ(r.status, 0) << r.err;
-}
-
 // The SEP request of slot 1:3 as the trace shows it, answered without fault.
 std::string SepLine(const std::string &action, const std::string &slotStatus)
 {
@@ -233,7 +227,7 @@ class LocateRefused : public ::testing::TestWithParam<RefusalCase>
 TEST_P(LocateRefused, PrintsWhatFailed)
 {
     SimController sim = SimController::FromPreset("default");
-    AddFault(sim, GetParam().rule);
+    sim.AddFault(GetParam().rule);
     SimRunResult r = sim.Keldru({ "0", "locate", "1:3", "ON" });
     EXPECT_EQ(r.run.out, Banner() + GetParam().output + Failed("LOCATE"));
     EXPECT_EQ(r.run.status, 1);
@@ -270,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Locate, RefusedReadLeavesTheSlotAlone)
 {
     ASSERT_EQ(sim.Keldru({ "0", "locate", "1:3", "ON" }).run.status, 0);
-    AddFault(sim, R"({"kind": "SEP", "action": 1, "iocStatus": "0x0004"})");
+    sim.AddFault(R"({"kind": "SEP", "action": 1, "iocStatus": "0x0004"})");
     SimRunResult r = sim.Keldru({ "0", "locate", "1:3", "OFF" });
     EXPECT_EQ(r.run.status, 1);
     EXPECT_EQ(SlotStatus(sim), kIdentifyOn);

@@ -226,12 +226,11 @@ TEST_F(Logir, FailedClearKeepsTheLog)
          })
     {
         sim = SimController::FromJson(kTwoEntries);
-        ProcessResult add = RunProcess({ QEVSIM_BIN, "fault", "add", rule, "--state", sim.StatePath() });
-        ASSERT_EQ(add.status, 0) << add.err;
+        sim.AddFault(rule);
         SimRunResult r = Run({ "clear", "noprompt" });
         EXPECT_EQ(r.run.out, Banner() + kClearFailed + Failed("LOGIR")) << rule;
         EXPECT_EQ(r.run.status, 1);
-        RunProcess({ QEVSIM_BIN, "fault", "clear", "--state", sim.StatePath() });
+        sim.ClearFaults();
         Run({ "upload" });
         EXPECT_EQ(File("logir.log"), LogFile(2, 3, kTwoEntriesDump)) << rule;
     }
@@ -320,8 +319,7 @@ class LogirPage : public ::testing::TestWithParam<PageCase>
 TEST_P(LogirPage, UploadFollowsThePage)
 {
     SimController sim = SimController::FromJson(kTwoEntries);
-    ProcessResult add = RunProcess({ QEVSIM_BIN, "fault", "add", GetParam().rule, "--state", sim.StatePath() });
-    ASSERT_EQ(add.status, 0) << add.err;
+    sim.AddFault(GetParam().rule);
     ProcessOptions options;
     options.workDir = MakeTempDir("logir");
     SimRunResult r = sim.Keldru({ "0", "logir", "upload" }, options);

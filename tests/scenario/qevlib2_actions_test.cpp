@@ -30,25 +30,6 @@ ProbeRecord Line(const SimRunResult &r, const std::string &kind)
     return records.empty() ? ProbeRecord() : records.front();
 }
 
-// The RAID actions that change the configuration, as the firmware
-// received them: "action volume physdisk word".
-std::vector<std::string> Changes(const std::string &trace)
-{
-    std::vector<std::string> changes;
-    for (const std::string &line : TraceLines(trace, "ioctl"))
-    {
-        size_t at = line.find("function=RAID_ACTION action=");
-        if (at == std::string::npos || line.find("action=0x01 ") != std::string::npos ||
-            line.find("action=0x23 ") != std::string::npos)
-        {
-            continue;
-        }
-        size_t end = line.find(" status=");
-        changes.push_back(line.substr(at + 21, end - at - 21));
-    }
-    return changes;
-}
-
 size_t CountLines(const std::string &trace, const std::string &part)
 {
     std::vector<std::string> lines = TraceLines(trace, "ioctl");
@@ -96,7 +77,7 @@ TEST(QevLib2RaidActions, RaidFunctionWords)
         {
             expected.push_back(std::string("action=0x21 volume=0x0140 physdisk=0 word=") + c.sent);
         }
-        EXPECT_EQ(Changes(r.trace), expected) << c.function << "/" << c.flags;
+        EXPECT_EQ(RaidActions(r.trace), expected) << c.function << "/" << c.flags;
     }
 }
 
@@ -111,7 +92,7 @@ TEST(QevLib2RaidActions, DiskActionWithAVolumeHandle)
     EXPECT_EQ(lines[0]["status"], "0x30");
     EXPECT_EQ(lines[1]["status"], "0x50");
     EXPECT_EQ(lines[2]["status"], "0x0");
-    EXPECT_EQ(Changes(r.trace), std::vector<std::string>({ "action=0x0a volume=0x0000 physdisk=1 word=0x00000000" }));
+    EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>({ "action=0x0a volume=0x0000 physdisk=1 word=0x00000000" }));
 }
 
 // DELETE_VOLUME carries 1 when LBA 0 is to be cleared, else 0; deleting the
@@ -127,7 +108,7 @@ TEST(QevLib2RaidActions, DeleteOnlyVolumeDeletesEveryHotSpare)
         SimController sim = SimController::FromJson(topology);
         SimRunResult r = Probe(sim, { "delete", "v0", clear, "show" });
         EXPECT_EQ(Line(r, "delete")["status"], "0x0");
-        EXPECT_EQ(Changes(r.trace),
+        EXPECT_EQ(RaidActions(r.trace),
                   std::vector<std::string>({ std::string("action=0x03 volume=0x0140 physdisk=0 word=0x0000000") + clear,
                                              "action=0x1e volume=0x0000 physdisk=3 word=0x00000000",
                                              "action=0x1e volume=0x0000 physdisk=2 word=0x00000000" }));
@@ -152,7 +133,7 @@ TEST(QevLib2RaidActions, SweepKeepsOnlyWhatARemainingMirrorCanUse)
     SimController mirrorGoes = SimController::FromJson(topology);
     SimRunResult r = Probe(mirrorGoes, { "delete", "v0", "0", "show" });
     EXPECT_EQ(Line(r, "delete")["status"], "0x0");
-    EXPECT_EQ(Changes(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0140 physdisk=0 word=0x00000000",
+    EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0140 physdisk=0 word=0x00000000",
                                                            "action=0x1e volume=0x0000 physdisk=5 word=0x00000000",
                                                            "action=0x1e volume=0x0000 physdisk=4 word=0x00000000" }));
     EXPECT_EQ(Line(r, "hotspares")["count"], "0");
@@ -160,7 +141,7 @@ TEST(QevLib2RaidActions, SweepKeepsOnlyWhatARemainingMirrorCanUse)
     SimController stripeGoes = SimController::FromJson(topology);
     r = Probe(stripeGoes, { "delete", "v1", "1", "show" });
     EXPECT_EQ(Line(r, "delete")["status"], "0x0");
-    EXPECT_EQ(Changes(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0141 physdisk=0 word=0x00000001" }));
+    EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0141 physdisk=0 word=0x00000001" }));
     EXPECT_EQ(Places(r, "spare"), std::vector<std::string>({ "1:4", "1:5" }));
 }
 
@@ -221,7 +202,7 @@ TEST_P(HotSpareRule, RecordsItsReasons)
     ProbeRecord line = Line(r, "hotspare");
     EXPECT_EQ(line["status"], c.status);
     EXPECT_EQ(line.count("reasons") ? line["reasons"] : std::string(), c.reasons);
-    EXPECT_TRUE(Changes(r.trace).empty());
+    EXPECT_TRUE(RaidActions(r.trace).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HotSpareRule, ::testing::ValuesIn(RuleCases()),
@@ -237,7 +218,7 @@ TEST(QevLib2RaidActions, RulesWithoutARecord)
     SimController small = SimController::FromJson(kSmallDisk);
     r = Probe(small, { "hotsparenull", "d1:2", "1" });
     EXPECT_EQ(Line(r, "hotsparenull")["status"], "0x300");
-    EXPECT_TRUE(Changes(r.trace).empty());
+    EXPECT_TRUE(RaidActions(r.trace).empty());
 }
 
 // Check-only mode asks the firmware and creates nothing; commit mode sends
@@ -249,13 +230,13 @@ TEST(QevLib2RaidActions, CreateHotSpareChecksThenCommits)
     SimRunResult r = Probe(sim, { "hotspare", "d1:2", "0", "show" });
     EXPECT_EQ(Line(r, "hotspare")["status"], "0x0");
     EXPECT_GT(CountLines(r.trace, "action=0x23 "), 0u);
-    EXPECT_TRUE(Changes(r.trace).empty());
+    EXPECT_TRUE(RaidActions(r.trace).empty());
     EXPECT_EQ(Line(r, "hotspares")["count"], "1");
 
     r = Probe(sim, { "hotspare", "d1:2", "1", "show" });
     EXPECT_EQ(Line(r, "hotspare")["status"], "0x0");
     EXPECT_EQ(Line(r, "hotspare")["entries"], "0");
-    EXPECT_EQ(Changes(r.trace), std::vector<std::string>({ "action=0x1d volume=0x0000 physdisk=0 word=0x000c0001" }));
+    EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>({ "action=0x1d volume=0x0000 physdisk=0 word=0x000c0001" }));
     std::vector<ProbeRecord> spares = ProbeRecords(r.run.out, "spare");
     ASSERT_EQ(spares.size(), 2u);
     EXPECT_EQ(spares[1]["place"], "1:2");
@@ -269,9 +250,7 @@ TEST(QevLib2RaidActions, CreateHotSpareChecksThenCommits)
 TEST(QevLib2RaidActions, FirmwareRefusesAHotSpare)
 {
     SimController sim = SimController::FromPreset("default");
-    ProcessResult fault = RunProcess({ QEVSIM_BIN, "fault", "add", "kind=RAID_ACTION", "action=0x1d",
-                                       "iocStatus=0x8004", "logInfo=0x0e1d0012", "--state", sim.StatePath() });
-    ASSERT_EQ(fault.status, 0) << fault.err;
+    sim.AddFaultWords({ "kind=RAID_ACTION", "action=0x1d", "iocStatus=0x8004", "logInfo=0x0e1d0012" });
     SimRunResult r = Probe(sim, { "hotspare", "d1:2", "1", "show" });
     EXPECT_EQ(Line(r, "hotspare")["status"], "0x302");
     EXPECT_EQ(Line(r, "hotspare")["last"], "0x0004,0x0e1d0012");
@@ -286,11 +265,8 @@ TEST(QevLib2RaidActions, SpaceOfAVolumeWithoutMembers)
     SimRunResult r = Probe(sim, { "space", "v0" });
     EXPECT_EQ(Line(r, "space")["bytes"], "998999999488");
 
-    ProcessResult fault = RunProcess({ QEVSIM_BIN, "fault", "add", "kind=CONFIG", "pageType=8", "pageNumber=0",
-                                       "action=READ_CURRENT",
-                                       R"(set=[{"buffer": "data", "offset": 36, "size": 1, "value": 0}])", "--state",
-                                       sim.StatePath() });
-    ASSERT_EQ(fault.status, 0) << fault.err;
+    sim.AddFaultWords({ "kind=CONFIG", "pageType=8", "pageNumber=0", "action=READ_CURRENT",
+                        R"(set=[{"buffer": "data", "offset": 36, "size": 1, "value": 0}])" });
     r = Probe(sim, { "space", "v0" });
     EXPECT_EQ(Line(r, "space")["status"], "0x1");
     EXPECT_EQ(Line(r, "space")["bytes"], "0");
@@ -318,11 +294,8 @@ protected:
                 seen++;
             }
         }
-        ProcessResult fault = RunProcess({ QEVSIM_BIN, "fault", "add", "kind=CONFIG", "action=READ_CURRENT",
-                                           "pageType=0x0a", "pageNumber=0", "address=" + address, "scope=process",
-                                           "from=" + std::to_string(seen + 1), "count=1", "iocStatus=" + iocStatus,
-                                           "--state", sim.StatePath() });
-        ASSERT_EQ(fault.status, 0) << fault.err;
+        sim.AddFaultWords({ "kind=CONFIG", "action=READ_CURRENT", "pageType=0x0a", "pageNumber=0", "address=" + address,
+                            "scope=process", "from=" + std::to_string(seen + 1), "count=1", "iocStatus=" + iocStatus });
     }
 };
 
@@ -332,7 +305,7 @@ TEST_F(SweepOfAnUnreadableHotSpare, NoVolumeLeftRediscovers)
     FailSpareReadAfterDiscovery(sim, "0x0022");
     SimRunResult r = Probe(sim, { "delete", "v0", "0", "show" });
     EXPECT_EQ(Line(r, "delete")["status"], "0x0");
-    EXPECT_EQ(Changes(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0140 physdisk=0 word=0x00000000" }));
+    EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0140 physdisk=0 word=0x00000000" }));
     // Discovered again: the former members are devices (eight disks and
     // the enclosure processor, the volume's device gone), the hot spare
     // the controller kept is listed.
@@ -347,7 +320,7 @@ TEST_F(SweepOfAnUnreadableHotSpare, OtherFailureDeletesNothing)
     FailSpareReadAfterDiscovery(sim, "0x0004");
     SimRunResult r = Probe(sim, { "delete", "v0", "0", "show" });
     EXPECT_EQ(Line(r, "delete")["status"], "0x1");
-    EXPECT_EQ(Changes(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0140 physdisk=0 word=0x00000000" }));
+    EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0140 physdisk=0 word=0x00000000" }));
     // Not discovered again.
     EXPECT_EQ(Line(r, "devices")["count"], "8");
     EXPECT_EQ(Line(r, "hotspares")["count"], "1");
@@ -361,7 +334,7 @@ TEST_F(SweepOfAnUnreadableHotSpare, ActiveVolumeLeftEndsTheSweep)
     FailSpareReadAfterDiscovery(sim, "0x0022", 4);
     SimRunResult r = Probe(sim, { "delete", "v0", "0", "show" });
     EXPECT_EQ(Line(r, "delete")["status"], "0x102");
-    EXPECT_EQ(Changes(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0140 physdisk=0 word=0x00000000" }));
+    EXPECT_EQ(RaidActions(r.trace), std::vector<std::string>({ "action=0x03 volume=0x0140 physdisk=0 word=0x00000000" }));
     // Not discovered again: the two volumes' device entries, no member.
     EXPECT_EQ(Line(r, "devices")["count"], "2");
     EXPECT_EQ(Line(r, "volumes")["count"], "1");

@@ -14,26 +14,6 @@
 
 #ifdef QEVSIM_BIN
 
-// The RAID actions of a run, as the firmware received them: "action=0xAA
-// volume=0xHHHH physdisk=N word=0xWWWWWWWW", without the progress and
-// compatibility queries that reports and checks send.
-inline std::vector<std::string> RaidActions(const std::string &trace)
-{
-    std::vector<std::string> actions;
-    for (const std::string &line : TraceLines(trace, "ioctl"))
-    {
-        size_t at = line.find("function=RAID_ACTION action=");
-        if (at == std::string::npos || line.find("action=0x01 ") != std::string::npos ||
-            line.find("action=0x23 ") != std::string::npos)
-        {
-            continue;
-        }
-        size_t end = line.find(" status=");
-        actions.push_back(line.substr(at + 21, end - at - 21));
-    }
-    return actions;
-}
-
 // The physical device section of DISPLAY of the next run, entry by entry.
 inline std::vector<DeviceBlock> DisplayedDevices(SimController &sim)
 {
@@ -92,24 +72,6 @@ inline std::string StatusLine(const std::string &out, const std::string &label)
     }
     size_t colon = out.find(": ", at);
     return out.substr(colon + 2, out.find('\n', colon) - colon - 2);
-}
-
-// Adds one fault rule, given as FIELD=VALUE words, to the controller.
-inline void AddFault(SimController &sim, std::vector<std::string> words)
-{
-    std::vector<std::string> argv = { QEVSIM_BIN, "fault", "add" };
-    argv.insert(argv.end(), words.begin(), words.end());
-    argv.push_back("--state");
-    argv.push_back(sim.StatePath());
-    ProcessResult r = RunProcess(argv);
-    ASSERT_EQ(r.status, 0) << r.err;
-}
-
-// Removes every fault rule of the controller.
-inline void ClearFaults(SimController &sim)
-{
-    ProcessResult r = RunProcess({ QEVSIM_BIN, "fault", "clear", "--state", sim.StatePath() });
-    ASSERT_EQ(r.status, 0) << r.err;
 }
 
 #endif  // QEVSIM_BIN

@@ -302,7 +302,7 @@ TEST(SetOfflineOnline, FirmwareRefusals)
 
     SimController mirror = SimController::FromJson(kMirrorWithoutSpare);
     mirror.Keldru({ "0", "setoffline", "1:1" });
-    AddFault(mirror, { "kind=RAID_ACTION", "action=0x0b", "iocStatus=0x8004", "logInfo=0x12345678" });
+    mirror.AddFaultWords({ "kind=RAID_ACTION", "action=0x0b", "iocStatus=0x8004", "logInfo=0x12345678" });
     r = mirror.Keldru({ "0", "setonline", "1:1" });
     EXPECT_EQ(r.run.out, Refused("setonline", "KELDRU: IocStatus = 4 IocLogInfo = 12345678\n"
                                               "KELDRU: Setting Physical disk online failed .\n"));

@@ -99,6 +99,22 @@ public:
         EXPECT_EQ(r.status, 0) << "qevsim fault add " << rule << ": " << r.err;
     }
 
+    // Adds a fault rule given as FIELD=VALUE words.
+    void AddFaultWords(const std::vector<std::string> &words)
+    {
+        std::vector<std::string> args = { "fault", "add" };
+        args.insert(args.end(), words.begin(), words.end());
+        ProcessResult r = Tool(args);
+        EXPECT_EQ(r.status, 0) << "qevsim fault add: " << r.err;
+    }
+
+    // Removes every fault rule of the state.
+    void ClearFaults()
+    {
+        ProcessResult r = Tool({ "fault", "clear" });
+        EXPECT_EQ(r.status, 0) << "qevsim fault clear: " << r.err;
+    }
+
     // Runs any program of this tree under the simulated nodes.
     SimRunResult Program(const std::vector<std::string> &argv, const ProcessOptions &options = ProcessOptions())
     {
@@ -191,6 +207,26 @@ inline std::vector<std::string> TraceLines(const std::string &trace, const std::
         }
     }
     return lines;
+}
+
+// The RAID actions of a run, as the firmware received them: "action=0xAA
+// volume=0xHHHH physdisk=N word=0xWWWWWWWW", without the progress and
+// compatibility queries that reports and checks send.
+inline std::vector<std::string> RaidActions(const std::string &trace)
+{
+    std::vector<std::string> actions;
+    for (const std::string &line : TraceLines(trace, "ioctl"))
+    {
+        size_t at = line.find("function=RAID_ACTION action=");
+        if (at == std::string::npos || line.find("action=0x01 ") != std::string::npos ||
+            line.find("action=0x23 ") != std::string::npos)
+        {
+            continue;
+        }
+        size_t end = line.find(" status=");
+        actions.push_back(line.substr(at + 21, end - at - 21));
+    }
+    return actions;
 }
 
 #endif  // QEVSIM_BIN
