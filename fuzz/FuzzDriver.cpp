@@ -21,6 +21,7 @@ const U32 kAdapterNumber = 0;
 const uint8_t *gData = nullptr;
 size_t gSize = 0;
 size_t gUsed = 0;
+unsigned long long gRequests = 0;   /* requests on the node, all runs */
 
 char gNodePath[32];
 ino_t gNodeInode = 0;
@@ -189,6 +190,27 @@ void MakeNode()
     atexit([] { unlink(gNodePath); });
 }
 
+void Require(ZAM_STATUS Status)
+{
+    if (Status != ZAM_STATUS_SUCCESS)
+    {
+        abort();
+    }
+}
+
+/* Every adapter and what it lists leaves the library's lists. */
+void EmptyLists()
+{
+    PTR_LIBRARY_EXTENSION ext = gPtrLibraryExtension;
+    while (ext != NULL && ext->PtrAdapterList != NULL)
+    {
+        QEVLIB2_HANDLE handle = ext->PtrAdapterList->Header.Handle;
+        CleanAdapterDeviceLists(ext, &handle);
+        QevLib2RemoveAdapterEntry(ext, handle);
+    }
+    FreeGlobalDeviceLists();
+}
+
 QEVLIB2_HANDLE AddEntryHeader(PTR_LIBRARY_EXTENSION Ext, ENTRY_HEADER *Header, U32 Flags, U32 Bus, U32 Target)
 {
     QevLib2CreateEntryHeaderWithLun1(Ext, Header, Flags, kAdapterNumber, Bus, Target, 0);
@@ -208,6 +230,7 @@ extern "C" int ioctl(int Descriptor, unsigned long Request, ...)
 
     if (IsFuzzNode(Descriptor))
     {
+        gRequests++;
         return Answer((U32)Request, argument);
     }
     typedef int (*IoctlFunction)(int, unsigned long, ...);
@@ -240,13 +263,18 @@ FuzzAdapter *FuzzBegin(const uint8_t *Data, size_t Size)
         /* What the commands print is of no interest here. */
         quiet = freopen("/dev/null", "w", stdout) != nullptr;
     }
-    if (gPtrLibraryExtension == NULL && QevLib2Init() != ZAM_STATUS_SUCCESS)
+    /* Every input meets the library as a new process does: its lists
+     * empty, its handles numbered from the first again. */
+    EmptyLists();
+    if (QevLib2Init() != ZAM_STATUS_SUCCESS)
     {
         abort();
     }
     PTR_LIBRARY_EXTENSION ext = gPtrLibraryExtension;
     memset(&gAdapter, 0, sizeof(gAdapter));
 
+    /* An entry the harness cannot add is the harness's fault: it stops
+     * here rather than hand a target a null entry. */
     PTR_ADAPTER_ENTRY adapter = NULL;
     if (QevLib2DeviceListAddAdapterEntry(ext, &adapter) != ZAM_STATUS_SUCCESS)
     {
@@ -265,25 +293,25 @@ FuzzAdapter *FuzzBegin(const uint8_t *Data, size_t Size)
     adapter->AdapterInfoValid = TRUE;
 
     PTR_DEVICE_ENTRY device = NULL;
-    QevLib2DeviceListAddDeviceEntry(ext, &device, &gAdapter.Adapter);
+    Require(QevLib2DeviceListAddDeviceEntry(ext, &device, &gAdapter.Adapter));
     gAdapter.Device = AddEntryHeader(ext, &device->Header, QEVLIB2_ENTRY_FLAGS_DEVICE, 0, 0);
     device->DeviceInfo.Handle = gAdapter.Device;
     device->DeviceInfo.DriverDeviceInfo.InternalDevHandle = 0x0011;
     device->DeviceType = QevLib2DeviceTypeDisk;
 
     PTR_RAID_VOLUME_ENTRY volume = NULL;
-    QevLib2DeviceListAddRaidVolume(ext, &volume, &gAdapter.Adapter);
+    Require(QevLib2DeviceListAddRaidVolume(ext, &volume, &gAdapter.Adapter));
     gAdapter.Volume = AddEntryHeader(ext, &volume->Header, QEVLIB2_ENTRY_FLAGS_RAID_VOLUME, 1, 0);
     volume->VolDevHandle = 0x0143;
 
     PTR_RAID_PHYS_DISK_ENTRY member = NULL;
-    QevLib2DeviceListAddRaidPhysDisk(ext, &member, &gAdapter.Volume);
+    Require(QevLib2DeviceListAddRaidPhysDisk(ext, &member, &gAdapter.Volume));
     gAdapter.Member = AddEntryHeader(ext, &member->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, 1, 1);
     member->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = 0x0012;
     member->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = 7;
 
     PTR_RAID_PHYS_DISK_ENTRY spare = NULL;
-    QevLib2DeviceListAddRaidHotSpare(ext, &spare, &gAdapter.Adapter);
+    Require(QevLib2DeviceListAddRaidHotSpare(ext, &spare, &gAdapter.Adapter));
     gAdapter.HotSpare = AddEntryHeader(ext, &spare->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, 1, 2);
     spare->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = 0x0013;
     spare->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = 9;
@@ -298,15 +326,13 @@ FuzzAdapter *FuzzBegin(const uint8_t *Data, size_t Size)
 
 void FuzzEnd(void)
 {
-    PTR_LIBRARY_EXTENSION ext = gPtrLibraryExtension;
-    while (ext != NULL && ext->PtrAdapterList != NULL)
-    {
-        QEVLIB2_HANDLE handle = ext->PtrAdapterList->Header.Handle;
-        CleanAdapterDeviceLists(ext, &handle);
-        QevLib2RemoveAdapterEntry(ext, handle);
-    }
-    FreeGlobalDeviceLists();
+    EmptyLists();
     gData = nullptr;
     gSize = 0;
     gUsed = 0;
+}
+
+unsigned long long FuzzRequests(void)
+{
+    return gRequests;
 }

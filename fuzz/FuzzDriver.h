@@ -28,12 +28,17 @@ struct FuzzAdapter
     CONTROLLER_INFO Controller; /* the command layer's record of the adapter */
 };
 
-/* Starts one run: the driver answers from these bytes, and a fresh
- * adapter (with the entries above) stands in the library's lists. */
+/* Starts one run: the driver answers from these bytes, and the library
+ * starts afresh (no entries, handles numbered from the first) with a new
+ * adapter and the entries above in its lists. */
 FuzzAdapter *FuzzBegin(const uint8_t *Data, size_t Size);
 
 /* Ends the run: the library's lists are emptied again. */
 void FuzzEnd(void);
+
+/* The requests the driver has answered (or failed) on the node, over
+ * every run of the process. */
+unsigned long long FuzzRequests(void);
 
 /* Bytes of the input taken by the target itself (not by the driver):
  * the next Count bytes, zeros once the input is spent. */
