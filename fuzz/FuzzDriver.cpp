@@ -1,13 +1,13 @@
 #include "FuzzDriver.h"
 
+#include "IoctlShim.h"
+
 #include "QevLib2Transport.h"
 #include "SasEncl.h"
 #include "keldru.h"
 #include "mpi2.h"
 
-#include <dlfcn.h>
 #include <errno.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -219,24 +219,22 @@ QEVLIB2_HANDLE AddEntryHeader(PTR_LIBRARY_EXTENSION Ext, ENTRY_HEADER *Header, U
 
 }  // namespace
 
-/* The program's ioctl: requests on the fuzz node are answered from the
- * input, every other one goes to the C library. */
-extern "C" int ioctl(int Descriptor, unsigned long Request, ...)
-{
-    va_list arguments;
-    va_start(arguments, Request);
-    void *argument = va_arg(arguments, void *);
-    va_end(arguments);
+namespace {
 
-    if (IsFuzzNode(Descriptor))
+/* Requests on the fuzz node are answered from the input; the shim sends
+ * every other on to the system's own ioctl. */
+int FuzzIoctl(int Descriptor, unsigned long Request, void *Argument, bool *Claimed)
+{
+    *Claimed = IsFuzzNode(Descriptor);
+    if (!*Claimed)
     {
-        gRequests++;
-        return Answer((U32)Request, argument);
+        return 0;
     }
-    typedef int (*IoctlFunction)(int, unsigned long, ...);
-    static IoctlFunction next = (IoctlFunction)dlsym(RTLD_NEXT, "ioctl");
-    return next(Descriptor, Request, argument);
+    gRequests++;
+    return Answer((U32)Request, Argument);
 }
+
+}  // namespace
 
 void FuzzTake(void *Buffer, size_t Count)
 {
@@ -257,6 +255,7 @@ FuzzAdapter *FuzzBegin(const uint8_t *Data, size_t Size)
     gSize = Size;
     gUsed = 0;
     MakeNode();
+    qevsim::SetIoctlHandler(&FuzzIoctl);
     static bool quiet = false;
     if (!quiet)
     {

@@ -5,7 +5,8 @@
 // names a state file; a node the state defines is opened on /dev/null (a
 // real descriptor, so it never collides with a file the program opens) and
 // remembered, a node it does not define fails with ENOENT as a missing node
-// does. ioctl on a remembered descriptor goes to the simulated driver.
+// does. ioctl on a remembered descriptor goes to the simulated driver,
+// through the tree's one ioctl shim.
 // Every other call passes through untouched.
 #include <cerrno>
 #include <cstdarg>
@@ -20,6 +21,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "IoctlShim.h"
 #include "Model.h"
 #include "Session.h"
 #include "StateFile.h"
@@ -32,7 +34,6 @@ using OpenAtFn = int (*)(int, const char *, int, ...);
 using Open2Fn = int (*)(const char *, int);
 using OpenAt2Fn = int (*)(int, const char *, int);
 using CloseFn = int (*)(int);
-using IoctlFn = int (*)(int, unsigned long, ...);
 
 template <typename F>
 F Real(const char *name)
@@ -240,15 +241,9 @@ int Open(const char *path, int flags, RealOpen real)
     return Forget(real());
 }
 
-// Both forms of ioctl: a simulated node's request goes to the simulated
-// driver, anything else through `real`, the system's own call.
-template <typename RealIoctl>
-int Ioctl(int fd, unsigned long request, void *argument, RealIoctl real)
-{
-    bool handled;
-    int result = SimIoctl(fd, request, argument, &handled);
-    return handled ? result : real();
-}
+// A simulated node's request goes to the simulated driver; the shim sends
+// every other on to the system's own ioctl.
+[[maybe_unused]] const bool gHandlerSet = (qevsim::SetIoctlHandler(&SimIoctl), true);
 
 }  // namespace
 
@@ -380,32 +375,5 @@ int dup3(int oldfd, int newfd, int flags)
     static Dup3Fn real = Real<Dup3Fn>("dup3");
     return Forget(real(oldfd, newfd, flags));
 }
-
-int ioctl(int fd, unsigned long request, ...)
-{
-    va_list args;
-    va_start(args, request);
-    void *argument = va_arg(args, void *);
-    va_end(args);
-    return Ioctl(fd, request, argument, [&] {
-        static IoctlFn real = Real<IoctlFn>("ioctl");
-        return real(fd, request, argument);
-    });
-}
-
-#if defined(__i386__)
-// A 32-bit program built with 64-bit time calls ioctl under this name.
-int __ioctl_time64(int fd, unsigned long request, ...)
-{
-    va_list args;
-    va_start(args, request);
-    void *argument = va_arg(args, void *);
-    va_end(args);
-    return Ioctl(fd, request, argument, [&] {
-        static IoctlFn real = Real<IoctlFn>("__ioctl_time64");
-        return real(fd, request, argument);
-    });
-}
-#endif
 
 }  // extern "C"

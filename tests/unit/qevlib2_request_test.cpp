@@ -16,6 +16,7 @@
 #include "QevLib2RaidAction.h"
 #include "QevLib2Scsi.h"
 #include "QevLib2Transport.h"
+#include "IoctlShim.h"
 
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
@@ -25,8 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -158,25 +157,13 @@ U32 MessageU32(const DriverRequest &Request, size_t Offset)
     return value;
 }
 
-} // namespace
-
-/* The program's ioctl: requests on the stand-in node go to the stand-in. */
-extern "C" int ioctl(int Descriptor, unsigned long Request, ...)
+/* Requests on the stand-in node go to the stand-in; the shim sends every
+ * other on to the system's own ioctl. */
+int StandInIoctl(int Descriptor, unsigned long Request, void *Argument, bool *Claimed)
 {
-    va_list arguments;
-    va_start(arguments, Request);
-    void *ptrArgument = va_arg(arguments, void *);
-    va_end(arguments);
-
-    if (IsStandInNode(Descriptor))
-        return AnswerRequest((U32)Request, ptrArgument);
-
-    typedef int (*IoctlFunction)(int, unsigned long, ...);
-    static IoctlFunction next = (IoctlFunction)dlsym(RTLD_NEXT, "ioctl");
-    return next(Descriptor, Request, ptrArgument);
+    *Claimed = IsStandInNode(Descriptor);
+    return *Claimed ? AnswerRequest((U32)Request, Argument) : 0;
 }
-
-namespace {
 
 const U32 kAdapterNumber = 5;
 const U16 kDeviceDevHandle = 0x0011;
@@ -206,6 +193,7 @@ protected:
         gNodeDevice = status.st_dev;
         gRequests.clear();
         gResponder = nullptr;
+        qevsim::SetIoctlHandler(&StandInIoctl);
 
         PTR_ADAPTER_ENTRY ptrAdapter = NULL;
         ASSERT_EQ(ZAM_STATUS_SUCCESS, QevLib2DeviceListAddAdapterEntry(Ext, &ptrAdapter));
@@ -258,6 +246,7 @@ protected:
         }
         gResponder = nullptr;
         gNodeInode = 0;
+        qevsim::SetIoctlHandler(nullptr);
         unlink(NodePath.c_str());
     }
 
