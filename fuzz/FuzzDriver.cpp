@@ -1,6 +1,7 @@
 #include "FuzzDriver.h"
 
 #include "IoctlShim.h"
+#include "LibraryEntries.h"
 
 #include "QevLib2Transport.h"
 #include "SasEncl.h"
@@ -11,7 +12,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,9 +23,7 @@ size_t gSize = 0;
 size_t gUsed = 0;
 unsigned long long gRequests = 0;   /* requests on the node, all runs */
 
-char gNodePath[32];
-ino_t gNodeInode = 0;
-dev_t gNodeDevice = 0;
+STAND_IN_NODE gNode;
 FuzzAdapter gAdapter;
 
 size_t Take(void *Buffer, size_t Count)
@@ -59,13 +57,6 @@ void TakeInto(PU8 Buffer, U32 Capacity, size_t Offset, size_t Count)
     {
         Take(nullptr, Count);
     }
-}
-
-bool IsFuzzNode(int Descriptor)
-{
-    struct stat status;
-    return gNodeInode != 0 && fstat(Descriptor, &status) == 0 && status.st_ino == gNodeInode &&
-           status.st_dev == gNodeDevice;
 }
 
 /* How a request is answered: the low two bits of its first byte. */
@@ -172,22 +163,15 @@ int Answer(U32 Code, PVOID Record)
 
 void MakeNode()
 {
-    if (gNodeInode != 0)
+    if (gNode.Inode != 0)
     {
         return;
     }
-    snprintf(gNodePath, sizeof(gNodePath), "/tmp/keldru-fuzz-XXXXXX");
-    int descriptor = mkstemp(gNodePath);
-    if (descriptor < 0)
+    if (!MakeStandInNode(&gNode))
     {
         abort();
     }
-    struct stat status;
-    fstat(descriptor, &status);
-    close(descriptor);
-    gNodeInode = status.st_ino;
-    gNodeDevice = status.st_dev;
-    atexit([] { unlink(gNodePath); });
+    atexit([] { RemoveStandInNode(&gNode); });
 }
 
 void Require(ZAM_STATUS Status)
@@ -198,23 +182,12 @@ void Require(ZAM_STATUS Status)
     }
 }
 
-/* Every adapter and what it lists leaves the library's lists. */
+/* Every adapter and what it lists leaves the library's lists, and the
+ * command layer's lists go. */
 void EmptyLists()
 {
-    PTR_LIBRARY_EXTENSION ext = gPtrLibraryExtension;
-    while (ext != NULL && ext->PtrAdapterList != NULL)
-    {
-        QEVLIB2_HANDLE handle = ext->PtrAdapterList->Header.Handle;
-        CleanAdapterDeviceLists(ext, &handle);
-        QevLib2RemoveAdapterEntry(ext, handle);
-    }
+    Require(RemoveLibraryEntries(gPtrLibraryExtension));
     FreeGlobalDeviceLists();
-}
-
-QEVLIB2_HANDLE AddEntryHeader(PTR_LIBRARY_EXTENSION Ext, ENTRY_HEADER *Header, U32 Flags, U32 Bus, U32 Target)
-{
-    QevLib2CreateEntryHeaderWithLun1(Ext, Header, Flags, kAdapterNumber, Bus, Target, 0);
-    return Header->Handle;
 }
 
 }  // namespace
@@ -225,7 +198,7 @@ namespace {
  * every other on to the system's own ioctl. */
 int FuzzIoctl(int Descriptor, unsigned long Request, void *Argument, bool *Claimed)
 {
-    *Claimed = IsFuzzNode(Descriptor);
+    *Claimed = IsStandInNode(&gNode, Descriptor);
     if (!*Claimed)
     {
         return 0;
@@ -274,15 +247,15 @@ FuzzAdapter *FuzzBegin(const uint8_t *Data, size_t Size)
 
     /* An entry the harness cannot add is the harness's fault: it stops
      * here rather than hand a target a null entry. */
-    PTR_ADAPTER_ENTRY adapter = NULL;
-    if (QevLib2DeviceListAddAdapterEntry(ext, &adapter) != ZAM_STATUS_SUCCESS)
-    {
-        abort();
-    }
-    gAdapter.Adapter = AddEntryHeader(ext, &adapter->Header, QEVLIB2_ENTRY_FLAGS_ADAPTER, 0, 0);
-    memcpy(adapter->ControlNodePath, gNodePath, strlen(gNodePath) + 1);
+    LIBRARY_ENTRIES entries;
+    Require(AddLibraryEntries(ext, kAdapterNumber, &gNode, &entries));
+    gAdapter.Adapter = entries.Adapter;
+    gAdapter.Device = entries.Device;
+    gAdapter.Volume = entries.Volume;
+    gAdapter.Member = entries.Member;
+    gAdapter.HotSpare = entries.HotSpare;
+    PTR_ADAPTER_ENTRY adapter = entries.PtrAdapter;
     adapter->PciDeviceId = 0x0301;
-    adapter->UsesMpi25 = TRUE;
     adapter->IsRaidFirmware = TRUE;
     adapter->RaidFirmwareKnown = TRUE;
     adapter->IocFacts.ProductID = MPI2_FW_HEADER_PID_TYPE_SAS | 0x0003;
@@ -290,30 +263,6 @@ FuzzAdapter *FuzzBegin(const uint8_t *Data, size_t Size)
     adapter->AdapterInfo.Handle = gAdapter.Adapter;
     adapter->AdapterInfo.DriverAdapterInfo.PciDeviceId = 0x0301;
     adapter->AdapterInfoValid = TRUE;
-
-    PTR_DEVICE_ENTRY device = NULL;
-    Require(QevLib2DeviceListAddDeviceEntry(ext, &device, &gAdapter.Adapter));
-    gAdapter.Device = AddEntryHeader(ext, &device->Header, QEVLIB2_ENTRY_FLAGS_DEVICE, 0, 0);
-    device->DeviceInfo.Handle = gAdapter.Device;
-    device->DeviceInfo.DriverDeviceInfo.InternalDevHandle = 0x0011;
-    device->DeviceType = QevLib2DeviceTypeDisk;
-
-    PTR_RAID_VOLUME_ENTRY volume = NULL;
-    Require(QevLib2DeviceListAddRaidVolume(ext, &volume, &gAdapter.Adapter));
-    gAdapter.Volume = AddEntryHeader(ext, &volume->Header, QEVLIB2_ENTRY_FLAGS_RAID_VOLUME, 1, 0);
-    volume->VolDevHandle = 0x0143;
-
-    PTR_RAID_PHYS_DISK_ENTRY member = NULL;
-    Require(QevLib2DeviceListAddRaidPhysDisk(ext, &member, &gAdapter.Volume));
-    gAdapter.Member = AddEntryHeader(ext, &member->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, 1, 1);
-    member->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = 0x0012;
-    member->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = 7;
-
-    PTR_RAID_PHYS_DISK_ENTRY spare = NULL;
-    Require(QevLib2DeviceListAddRaidHotSpare(ext, &spare, &gAdapter.Adapter));
-    gAdapter.HotSpare = AddEntryHeader(ext, &spare->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, 1, 2);
-    spare->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = 0x0013;
-    spare->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = 9;
 
     CONTROLLER_INFO *controller = &gAdapter.Controller;
     controller->CtlrFamily = CONTROLLER_FAMILY_SAS;

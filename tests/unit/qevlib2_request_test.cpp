@@ -4,12 +4,13 @@
  * addressing, SCSI and SATA passthrough with the identity reads built on
  * them.
  *
- * The adapter's control node is a temporary file, so the library's own
- * open and close run as they do on a host. This test program supplies
- * ioctl: a request on that file is answered by the stand-in that the test
- * installs (it sees the decoded driver record, the MPI message and the
- * buffers, writes the reply and data within the sizes the record gives),
- * every other ioctl goes to the C library.
+ * The adapter's control node is a stand-in node (a temporary file) of the
+ * shared library entries (tests/support), so the library's own open and
+ * close run as they do on a host. A request on that file reaches, through
+ * the tree's one ioctl shim, the stand-in that the test installs (it sees
+ * the decoded driver record, the MPI message and the buffers, writes the
+ * reply and data within the sizes the record gives); every other ioctl
+ * goes to the C library.
  */
 #include "QevLib2Config.h"
 #include "QevLib2Internal.h"
@@ -17,6 +18,7 @@
 #include "QevLib2Scsi.h"
 #include "QevLib2Transport.h"
 #include "IoctlShim.h"
+#include "LibraryEntries.h"
 
 #include "mpi2.h"
 #include "mpi2_cnfg.h"
@@ -63,17 +65,9 @@ struct DriverRequest
 /* Answers one request: fills the reply and data, returns the ioctl result. */
 using Responder = std::function<int(DriverRequest &)>;
 
-ino_t gNodeInode = 0;
-dev_t gNodeDevice = 0;
+STAND_IN_NODE gNode;
 Responder gResponder;
 std::vector<DriverRequest> gRequests;
-
-bool IsStandInNode(int Descriptor)
-{
-    struct stat status;
-    return gNodeInode != 0 && fstat(Descriptor, &status) == 0 && status.st_ino == gNodeInode &&
-           status.st_dev == gNodeDevice;
-}
 
 int AnswerRequest(U32 Code, PVOID PtrRecord)
 {
@@ -161,18 +155,18 @@ U32 MessageU32(const DriverRequest &Request, size_t Offset)
  * other on to the system's own ioctl. */
 int StandInIoctl(int Descriptor, unsigned long Request, void *Argument, bool *Claimed)
 {
-    *Claimed = IsStandInNode(Descriptor);
+    *Claimed = IsStandInNode(&gNode, Descriptor);
     return *Claimed ? AnswerRequest((U32)Request, Argument) : 0;
 }
 
 const U32 kAdapterNumber = 5;
-const U16 kDeviceDevHandle = 0x0011;
+const U16 kDeviceDevHandle = FIXTURE_DEVICE_DEV_HANDLE;
 const U8 kDeviceLun = 0;
-const U16 kVolumeDevHandle = 0x0143;
-const U16 kMemberDevHandle = 0x0012;
-const U8 kMemberPhysDiskNum = 7;
-const U16 kSpareDevHandle = 0x0013;
-const U8 kSparePhysDiskNum = 9;
+const U16 kVolumeDevHandle = FIXTURE_VOLUME_DEV_HANDLE;
+const U16 kMemberDevHandle = FIXTURE_MEMBER_DEV_HANDLE;
+const U8 kMemberPhysDiskNum = FIXTURE_MEMBER_PHYS_DISK_NUM;
+const U16 kSpareDevHandle = FIXTURE_SPARE_DEV_HANDLE;
+const U8 kSparePhysDiskNum = FIXTURE_SPARE_PHYS_DISK_NUM;
 
 class RequestLayer : public testing::Test
 {
@@ -182,72 +176,27 @@ protected:
         ASSERT_EQ(ZAM_STATUS_SUCCESS, QevLib2Init());
         Ext = gPtrLibraryExtension;
 
-        char path[] = "/tmp/qevnode-XXXXXX";
-        int descriptor = mkstemp(path);
-        ASSERT_GE(descriptor, 0);
-        close(descriptor);
-        NodePath = path;
-        struct stat status;
-        ASSERT_EQ(0, stat(path, &status));
-        gNodeInode = status.st_ino;
-        gNodeDevice = status.st_dev;
+        ASSERT_TRUE(MakeStandInNode(&gNode));
+        NodePath = gNode.Path;
         gRequests.clear();
         gResponder = nullptr;
         qevsim::SetIoctlHandler(&StandInIoctl);
 
-        PTR_ADAPTER_ENTRY ptrAdapter = NULL;
-        ASSERT_EQ(ZAM_STATUS_SUCCESS, QevLib2DeviceListAddAdapterEntry(Ext, &ptrAdapter));
-        QevLib2CreateEntryHeaderWithLun1(Ext, &ptrAdapter->Header, QEVLIB2_ENTRY_FLAGS_ADAPTER,
-                                         kAdapterNumber, 0, 0, 0);
-        ASSERT_LT(NodePath.size(), sizeof(ptrAdapter->ControlNodePath));
-        memcpy(ptrAdapter->ControlNodePath, NodePath.c_str(), NodePath.size() + 1);
-        ptrAdapter->UsesMpi25 = TRUE;
-        Adapter = ptrAdapter->Header.Handle;
-
-        PTR_DEVICE_ENTRY ptrDevice = NULL;
-        ASSERT_EQ(ZAM_STATUS_SUCCESS, QevLib2DeviceListAddDeviceEntry(Ext, &ptrDevice, &Adapter));
-        QevLib2CreateEntryHeaderWithLun1(Ext, &ptrDevice->Header, QEVLIB2_ENTRY_FLAGS_DEVICE,
-                                         kAdapterNumber, 0, 0, 0);
-        ptrDevice->DeviceInfo.DriverDeviceInfo.InternalDevHandle = kDeviceDevHandle;
-        ptrDevice->DeviceLun = kDeviceLun;
-        Device = ptrDevice->Header.Handle;
-
-        PTR_RAID_VOLUME_ENTRY ptrVolume = NULL;
-        ASSERT_EQ(ZAM_STATUS_SUCCESS, QevLib2DeviceListAddRaidVolume(Ext, &ptrVolume, &Adapter));
-        QevLib2CreateEntryHeaderWithLun1(Ext, &ptrVolume->Header, QEVLIB2_ENTRY_FLAGS_RAID_VOLUME,
-                                         kAdapterNumber, 1, 0, 0);
-        ptrVolume->VolDevHandle = kVolumeDevHandle;
-        Volume = ptrVolume->Header.Handle;
-
-        PTR_RAID_PHYS_DISK_ENTRY ptrMember = NULL;
-        ASSERT_EQ(ZAM_STATUS_SUCCESS, QevLib2DeviceListAddRaidPhysDisk(Ext, &ptrMember, &Volume));
-        QevLib2CreateEntryHeaderWithLun1(Ext, &ptrMember->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK,
-                                         kAdapterNumber, 1, 1, 0);
-        ptrMember->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = kMemberDevHandle;
-        ptrMember->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = kMemberPhysDiskNum;
-        Member = ptrMember->Header.Handle;
-
-        PTR_RAID_PHYS_DISK_ENTRY ptrSpare = NULL;
-        ASSERT_EQ(ZAM_STATUS_SUCCESS, QevLib2DeviceListAddRaidHotSpare(Ext, &ptrSpare, &Adapter));
-        QevLib2CreateEntryHeaderWithLun1(Ext, &ptrSpare->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK,
-                                         kAdapterNumber, 1, 2, 0);
-        ptrSpare->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = kSpareDevHandle;
-        ptrSpare->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = kSparePhysDiskNum;
-        HotSpare = ptrSpare->Header.Handle;
+        LIBRARY_ENTRIES entries;
+        ASSERT_EQ(ZAM_STATUS_SUCCESS, AddLibraryEntries(Ext, kAdapterNumber, &gNode, &entries));
+        Adapter = entries.Adapter;
+        Device = entries.Device;
+        Volume = entries.Volume;
+        Member = entries.Member;
+        HotSpare = entries.HotSpare;
     }
 
     void TearDown() override
     {
-        while (Ext != NULL && Ext->PtrAdapterList != NULL)
-        {
-            QEVLIB2_HANDLE handle = Ext->PtrAdapterList->Header.Handle;
-            EXPECT_EQ(ZAM_STATUS_SUCCESS, CleanAdapterDeviceLists(Ext, &handle));
-            ASSERT_EQ(ZAM_STATUS_SUCCESS, QevLib2RemoveAdapterEntry(Ext, handle));
-        }
+        EXPECT_EQ(ZAM_STATUS_SUCCESS, RemoveLibraryEntries(Ext));
         gResponder = nullptr;
-        gNodeInode = 0;
         qevsim::SetIoctlHandler(nullptr);
-        unlink(NodePath.c_str());
+        RemoveStandInNode(&gNode);
     }
 
     /* A passthrough record as the library's own requests fill it. */
