@@ -15,23 +15,11 @@ namespace qevsim {
 
 namespace {
 
-// The largest request message the firmware takes (one request frame).
-constexpr uint32_t kMaxMessageBytes = 128;
-
-// The largest buffer the driver maps for one request.
-constexpr uint32_t kMaxTransferBytes = 16u << 20;
-
 // A device's operating-system address in the model is bus × 256 + target.
 uint32_t BusOf(uint32_t address) { return address >> 8; }
 uint32_t TargetOf(uint32_t address) { return address & 0xFF; }
 
-std::string AdapterField(uint32_t number)
-{
-    return " adapter=" + std::to_string(number);
-}
-
 std::string Hex32(uint32_t value) { return Hex(value, 8); }
-std::string Hex64(uint64_t value) { return Hex(value, 8); }
 std::string Hex16(uint32_t value) { return Hex(value, 4); }
 
 void Pause(const Model &model, const std::string &kind)
@@ -185,37 +173,6 @@ bool HandleAt(const Adapter &adapter, uint32_t bus, uint32_t target, uint16_t *h
     return false;
 }
 
-// The fields of DRIVER_MPI_COMMAND, whichever layout carried them.
-struct MpiCommandFields
-{
-    DRIVER_IOCTL_HEADER header;
-    uint32_t timeout;
-    uint64_t replyAddress, replyDataAddress, requestDataAddress, senseAddress;
-    uint32_t replySize, replyDataSize, requestDataSize, senseSize, sglOffsetWords;
-    uint32_t messageOffset;
-    uint32_t recordSize;
-};
-
-template <typename Record>
-MpiCommandFields FieldsOf(const Record &r)
-{
-    MpiCommandFields f;
-    f.header = r.Header;
-    f.timeout = r.Timeout;
-    f.replyAddress = r.ReplyMessageAddress;
-    f.replyDataAddress = r.ReplyDataAddress;
-    f.requestDataAddress = r.RequestDataAddress;
-    f.senseAddress = r.SenseAddress;
-    f.replySize = r.ReplyMessageSize;
-    f.replyDataSize = r.ReplyDataSize;
-    f.requestDataSize = r.RequestDataSize;
-    f.senseSize = r.SenseSize;
-    f.sglOffsetWords = r.SglOffsetWords;
-    f.messageOffset = offsetof(Record, MpiRequest);
-    f.recordSize = sizeof(Record);
-    return f;
-}
-
 }  // namespace
 
 int Driver::Ioctl(const std::string &node, unsigned long request, uint64_t argument, UserMemory &memory,
@@ -231,41 +188,7 @@ int Driver::Ioctl(const std::string &node, unsigned long request, uint64_t argum
     {
         text = "ioctl " + node;
     }
-    int result;
-    // The request code is 32 bits wide; anything above is not one of ours.
-    if (request > 0xFFFFFFFFul)
-    {
-        result = -ENOTTY;
-        if (trace)
-        {
-            text += " UNKNOWN request=" + Hex64(request);
-        }
-    }
-    else
-    {
-        switch (static_cast<uint32_t>(request))
-        {
-        case IOCTL_IOC_INFO:
-            result = IocInfo(node, argument, memory, trace);
-            break;
-        case IOCTL_BUS_TARGET_MAPPING:
-            result = Mapping(node, argument, memory, trace);
-            break;
-        case IOCTL_MPI_COMMAND32:
-            result = MpiCommand(node, false, argument, memory, trace);
-            break;
-        case IOCTL_MPI_COMMAND64:
-            result = MpiCommand(node, true, argument, memory, trace);
-            break;
-        default:
-            result = -ENOTTY;
-            if (trace)
-            {
-                text += " UNKNOWN request=" + Hex32(static_cast<uint32_t>(request));
-            }
-            break;
-        }
-    }
+    const int result = driver_.Ioctl(node, request, argument, memory, trace);
     if (trace)
     {
         text += result == 0 ? " ok" : " fail=" + ErrnoName(-result);
@@ -301,27 +224,11 @@ int Driver::DriverFault(const FaultRule *rule)
     return rule->untouched ? 1 : 0;
 }
 
-int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
+int Driver::IocInfo(const std::string &node, DRIVER_IOC_INFO *record, std::string *trace)
 {
-    if (trace)
-    {
-        *trace += " IOC_INFO";
-    }
-    DRIVER_IOC_INFO info;
-    if (!memory.Read(argument, &info, sizeof info))
-    {
-        return -EFAULT;
-    }
-    if (trace)
-    {
-        *trace += AdapterField(info.Header.AdapterNumber);
-    }
-    if (info.Header.RecordSize != sizeof info)
-    {
-        return -EINVAL;
-    }
+    (void)trace;
     Pause(model_, "IOC_INFO");
-    Adapter *adapter = model_.FindAdapter(node, info.Header.AdapterNumber);
+    Adapter *adapter = model_.FindAdapter(node, record->Header.AdapterNumber);
     if (!adapter)
     {
         return -ENODEV;
@@ -329,11 +236,11 @@ int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memo
     const FaultRule *rule = faults_.DriverRule("IOC_INFO", node, adapter->number, {}, &changed_, &faultNote_);
     if (int e = DriverFault(rule))
     {
-        return e < 0 ? e : 0;
+        return e;
     }
     DRIVER_IOC_INFO out;
     memset(&out, 0, sizeof out);
-    out.Header = info.Header;
+    out.Header = record->Header;
     out.AdapterType = adapter->adapterType;
     out.MpiPortNumber = adapter->mpiPortNumber;
     out.PciDeviceId = adapter->pciDeviceId;
@@ -355,36 +262,13 @@ int Driver::IocInfo(const std::string &node, uint64_t argument, UserMemory &memo
     {
         FaultEngine::AlterRecord(*rule, &out, sizeof out);
     }
-    if (!memory.Write(argument, &out, sizeof out))
-    {
-        return -EFAULT;
-    }
+    *record = out;
     return 0;
 }
 
-int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
+int Driver::Mapping(const std::string &node, DRIVER_BUS_TARGET_MAPPING *record, std::string *trace)
 {
-    if (trace)
-    {
-        *trace += " MAPPING";
-    }
-    DRIVER_BUS_TARGET_MAPPING map;
-    if (!memory.Read(argument, &map, sizeof map))
-    {
-        return -EFAULT;
-    }
-    if (trace)
-    {
-        *trace += AdapterField(map.Header.AdapterNumber);
-    }
-    if (trace)
-    {
-        *trace += " handle=" + Hex16(map.DevHandle) + " bus=" + Hex32(map.Bus) + " target=" + Hex32(map.TargetId);
-    }
-    if (map.Header.RecordSize != sizeof map)
-    {
-        return -EINVAL;
-    }
+    DRIVER_BUS_TARGET_MAPPING &map = *record;
     Pause(model_, "MAPPING");
     Adapter *adapter = model_.FindAdapter(node, map.Header.AdapterNumber);
     if (!adapter)
@@ -395,7 +279,7 @@ int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memo
         faults_.DriverRule("MAPPING", node, adapter->number, {{"handle", map.DevHandle}}, &changed_, &faultNote_);
     if (int e = DriverFault(rule))
     {
-        return e < 0 ? e : 0;
+        return e;
     }
     bool learnAddress = map.Bus == DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
                         map.TargetId == DRIVER_MAPPING_UNKNOWN_BUS_TARGET &&
@@ -434,111 +318,28 @@ int Driver::Mapping(const std::string &node, uint64_t argument, UserMemory &memo
     {
         *trace += " -> handle=" + Hex16(map.DevHandle) + " bus=" + Hex32(map.Bus) + " target=" + Hex32(map.TargetId);
     }
-    if (!memory.Write(argument, &map, sizeof map))
-    {
-        return -EFAULT;
-    }
     return 0;
 }
 
-int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, UserMemory &memory,
-                       std::string *trace)
+bool Driver::HasAdapter(const std::string &node, uint32_t number)
 {
-    if (trace)
-    {
-        *trace += wide ? " MPI64" : " MPI32";
-    }
-    // The record and the largest message that can follow it come in one
-    // copy where the caller's memory holds them both; otherwise the record
-    // alone, and the message once its length is known, as before.
-    constexpr size_t kMessageOffset32 = offsetof(DRIVER_MPI_COMMAND32, MpiRequest);
-    constexpr size_t kMessageOffset64 = offsetof(DRIVER_MPI_COMMAND64, MpiRequest);
-    static_assert(sizeof(DRIVER_MPI_COMMAND32) <= kMessageOffset32 + kMaxMessageBytes, "record in the first copy");
-    static_assert(sizeof(DRIVER_MPI_COMMAND64) <= kMessageOffset64 + kMaxMessageBytes, "record in the first copy");
-    uint8_t head[kMessageOffset64 + kMaxMessageBytes];
-    size_t headLength = (wide ? kMessageOffset64 : kMessageOffset32) + kMaxMessageBytes;
-    bool headRead = memory.Read(argument, head, headLength);
-    MpiCommandFields f;
-    if (wide)
-    {
-        DRIVER_MPI_COMMAND64 record;
-        if (headRead)
-        {
-            memcpy(&record, head, sizeof record);
-        }
-        else if (!memory.Read(argument, &record, sizeof record))
-        {
-            return -EFAULT;
-        }
-        f = FieldsOf(record);
-    }
-    else
-    {
-        DRIVER_MPI_COMMAND32 record;
-        if (headRead)
-        {
-            memcpy(&record, head, sizeof record);
-        }
-        else if (!memory.Read(argument, &record, sizeof record))
-        {
-            return -EFAULT;
-        }
-        f = FieldsOf(record);
-    }
-    if (trace)
-    {
-        *trace += AdapterField(f.header.AdapterNumber);
-    }
-    if (f.header.RecordSize != f.recordSize)
-    {
-        return -EINVAL;
-    }
-    Adapter *adapter = model_.FindAdapter(node, f.header.AdapterNumber);
+    return model_.FindAdapter(node, number) != nullptr;
+}
+
+int Driver::Mpi(const std::string &node, const MpiCommandFields &fields, const MpiRequest &request,
+                MpiReply *reply, size_t *limit, std::string *trace)
+{
+    Adapter *adapter = model_.FindAdapter(node, fields.header.AdapterNumber);
     if (!adapter)
     {
         return -ENODEV;
     }
-    uint32_t messageLength = f.sglOffsetWords * 4;
-    if (f.sglOffsetWords == 0 || f.sglOffsetWords > kMaxMessageBytes / 4)
-    {
-        return -EINVAL;
-    }
-    if (f.replySize > kMaxTransferBytes || f.replyDataSize > kMaxTransferBytes ||
-        f.requestDataSize > kMaxTransferBytes || f.senseSize > kMaxTransferBytes)
-    {
-        return -EINVAL;
-    }
-    // A buffer length without a buffer is the caller's fault.
-    if ((f.replySize && !f.replyAddress) || (f.replyDataSize && !f.replyDataAddress) ||
-        (f.requestDataSize && !f.requestDataAddress) || (f.senseSize && !f.senseAddress))
-    {
-        return -EFAULT;
-    }
-    MpiRequest request;
-    request.message.resize(messageLength);
-    request.dataOut.resize(f.requestDataSize);
-    if (headRead)
-    {
-        memcpy(request.message.data(), head + f.messageOffset, messageLength);
-    }
-    const UserSpan in[] = {{argument + f.messageOffset, request.message.data(), headRead ? 0 : messageLength},
-                           {f.requestDataAddress, request.dataOut.data(), f.requestDataSize}};
-    if (!memory.ReadAll(in, 2))
-    {
-        return -EFAULT;
-    }
-    request.dataInLength = f.replyDataSize;
-    request.senseLength = f.senseSize;
-    request.replyLength = f.replySize;
-    request.timeout = f.timeout;
-
     if (!model_.serviceTimes.seconds.empty())
     {
         Pause(model_, FunctionName(request.message[3]));
     }
-    MpiReply reply;
     int faultError = 0;
-    changed_ = faults_.Handle(firmware_, *adapter, node, request, &reply, &faultError, &faultNote_);
+    changed_ = faults_.Handle(firmware_, *adapter, node, request, reply, &faultError, &faultNote_);
     if (faultError)
     {
         if (trace)
@@ -547,32 +348,17 @@ int Driver::MpiCommand(const std::string &node, bool wide, uint64_t argument, Us
         }
         return -faultError;
     }
-
-    size_t replyBytes = std::min<size_t>(reply.reply.size(), f.replySize);
-    size_t dataBytes = std::min<size_t>(reply.dataIn.size(), f.replyDataSize);
-    size_t senseBytes = std::min<size_t>(reply.sense.size(), f.senseSize);
     if (const FaultRule *rule = faults_.Applied())
     {
         if (rule->hasWritten)
         {
             // Only the first bytes of each buffer reach the caller.
-            replyBytes = std::min<size_t>(replyBytes, rule->written);
-            dataBytes = std::min<size_t>(dataBytes, rule->written);
-            senseBytes = std::min<size_t>(senseBytes, rule->written);
+            *limit = rule->written;
         }
     }
     if (trace)
     {
-        *trace += " " + DescribeMpi(request, reply) + " reply=" + std::to_string(replyBytes) +
-                  " out=" + std::to_string(request.dataOut.size()) + " in=" + std::to_string(dataBytes) +
-                  " sense=" + std::to_string(senseBytes);
-    }
-    const UserSpan out[] = {{f.replyAddress, reply.reply.data(), replyBytes},
-                            {f.replyDataAddress, reply.dataIn.data(), dataBytes},
-                            {f.senseAddress, reply.sense.data(), senseBytes}};
-    if (!memory.WriteAll(out, 3))
-    {
-        return -EFAULT;
+        *trace += " " + DescribeMpi(request, *reply);
     }
     return 0;
 }

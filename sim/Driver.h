@@ -1,26 +1,28 @@
-// The simulated adapter driver: decodes the three control-device ioctls by
-// their request code, in the 32-bit layout and in the widened 64-bit one,
-// refuses what a driver refuses, and moves the MPI request, its data, the
-// reply and the sense between the caller's buffers and the firmware.
+// The simulated adapter driver: the driver model (driver/DriverModel.h:
+// the records in both layouts, the driver's refusals, the copies) answered
+// by the simulator's firmware and its model of the driver's adapters, with
+// the state's fault rules applied, service times kept and every ioctl
+// traced.
 #ifndef QEVSIM_DRIVER_H
 #define QEVSIM_DRIVER_H
 
 #include <cstdint>
 #include <string>
 
+#include "DriverModel.h"
 #include "Faults.h"
 #include "Firmware.h"
 #include "Model.h"
 #include "Trace.h"
-#include "UserMemory.h"
 
 namespace qevsim {
 
-class Driver
+class Driver : private DriverAnswers
 {
 public:
     // Indexes the model's devices: the driver serves it from here on.
-    Driver(Model &model, Trace *trace) : model_(model), firmware_(model), trace_(trace), faults_(model)
+    Driver(Model &model, Trace *trace)
+        : model_(model), firmware_(model), trace_(trace), faults_(model), driver_(*this)
     {
         model_.IndexDevices();
     }
@@ -38,10 +40,11 @@ public:
 
 private:
     static int DriverFault(const FaultRule *rule);
-    int IocInfo(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace);
-    int Mapping(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace);
-    int MpiCommand(const std::string &node, bool wide, uint64_t argument, UserMemory &memory,
-                   std::string *trace);
+    int IocInfo(const std::string &node, DRIVER_IOC_INFO *record, std::string *trace) override;
+    int Mapping(const std::string &node, DRIVER_BUS_TARGET_MAPPING *record, std::string *trace) override;
+    bool HasAdapter(const std::string &node, uint32_t number) override;
+    int Mpi(const std::string &node, const MpiCommandFields &fields, const MpiRequest &request, MpiReply *reply,
+            size_t *limit, std::string *trace) override;
 
     Model &model_;
     Firmware firmware_;
@@ -49,6 +52,7 @@ private:
     bool changed_ = false;
     FaultEngine faults_;
     std::string faultNote_;   // " fault=N" when a rule applied to the last ioctl
+    DriverModel driver_;
 };
 
 }  // namespace qevsim

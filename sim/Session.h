@@ -10,7 +10,7 @@
 #include "Model.h"
 #include "StateFile.h"
 #include "Trace.h"
-#include "UserMemory.h"
+#include "ProcessMemory.h"
 
 namespace qevsim {
 

@@ -16,6 +16,7 @@
 #include "Driver.h"
 #include "MessageFields.h"
 #include "Model.h"
+#include "ProcessMemory.h"
 #include "StateJson.h"
 #include "mpi2.h"
 #include "mpi2_cnfg.h"

@@ -1,4 +1,4 @@
-#include "UserMemory.h"
+#include "ProcessMemory.h"
 
 #include <csetjmp>
 #include <csignal>
@@ -130,30 +130,6 @@ __attribute__((noinline)) bool Copy(bool toUser, const UserSpan *spans, size_t c
 }
 
 }  // namespace
-
-bool UserMemory::ReadAll(const UserSpan *spans, size_t count)
-{
-    for (size_t i = 0; i < count; i++)
-    {
-        if (!Read(spans[i].address, spans[i].buffer, spans[i].length))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool UserMemory::WriteAll(const UserSpan *spans, size_t count)
-{
-    for (size_t i = 0; i < count; i++)
-    {
-        if (!Write(spans[i].address, spans[i].buffer, spans[i].length))
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool ProcessMemory::Read(uint64_t address, void *to, size_t length)
 {

@@ -30,15 +30,15 @@ public:
     virtual bool WriteAll(const UserSpan *spans, size_t count);
 };
 
-// The memory of the calling process itself (the preload library's case),
-// copied in place with faults caught: no system call per copy.
-class ProcessMemory : public UserMemory
+// The memory of the calling process itself, copied as it is, for a
+// stand-in of the driver inside the program under test (the fuzz targets,
+// the library's unit tests): a null address fails, any other is taken to
+// be the caller's.
+class DirectMemory : public UserMemory
 {
 public:
     bool Read(uint64_t address, void *to, size_t length) override;
     bool Write(uint64_t address, const void *from, size_t length) override;
-    bool ReadAll(const UserSpan *spans, size_t count) override;
-    bool WriteAll(const UserSpan *spans, size_t count) override;
 };
 
 }  // namespace qevsim
