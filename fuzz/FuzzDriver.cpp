@@ -1,5 +1,6 @@
 #include "FuzzDriver.h"
 
+#include "DriverModel.h"
 #include "IoctlShim.h"
 #include "LibraryEntries.h"
 
@@ -12,6 +13,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -67,99 +70,109 @@ enum Outcome
     kUntouched = 2,   /* the ioctl succeeds and writes nothing */
 };
 
-int Fail(int Error)
-{
-    errno = Error;
-    return -1;
-}
-
-int AnswerMpi(PTR_DRIVER_MPI_COMMAND Command)
+/* The control byte of a request: the outcome, or -errno for a request
+ * that fails (EIO, or the error bit 2 chooses; EIO once the input is
+ * spent). */
+int Control(int ChosenError, int *Outcome)
 {
     uint8_t control = 0;
     if (!TakeByte(&control))
     {
-        return Fail(EIO);
+        return -EIO;
     }
     if ((control & 3) == kFail)
     {
-        return Fail((control & 4) ? ETIMEDOUT : EIO);
+        return -((control & 4) ? ChosenError : EIO);
     }
-    if ((control & 3) == kUntouched)
+    *Outcome = control & 3;
+    return 0;
+}
+
+/* The driver's requests, answered from the input. */
+class FuzzAnswers : public qevsim::DriverAnswers
+{
+public:
+    int IocInfo(const std::string &, DRIVER_IOC_INFO *Record, std::string *) override
     {
-        return 0;
+        return AnswerRecord((PU8)Record, sizeof(*Record));
     }
-    const PU8 message = (PU8)Command + DRIVER_MPI_COMMAND_MESSAGE_OFFSET;
-    const U32 messageLength = Command->SglOffsetWords * 4;
-    PU8 reply = (PU8)(uintptr_t)Command->ReplyMessageAddress;
-    const U32 replySize = Command->ReplyMessageSize;
-    if (reply != nullptr && replySize != 0)
+
+    int Mapping(const std::string &, DRIVER_BUS_TARGET_MAPPING *Record, std::string *) override
     {
-        /* A reply of the request's function, successful, whose first
-         * words echo the request (a configuration reply's action, its
-         * extended page fields and page header). */
-        memset(reply, 0, replySize);
+        return AnswerRecord((PU8)Record, sizeof(*Record));
+    }
+
+    bool HasAdapter(const std::string &, uint32_t) override
+    {
+        return true;
+    }
+
+    int Mpi(const std::string &, const qevsim::MpiCommandFields &, const qevsim::MpiRequest &Request,
+            qevsim::MpiReply *Reply, size_t *, std::string *) override
+    {
+        int outcome = kAnswer;
+        if (int error = Control(ETIMEDOUT, &outcome))
+        {
+            return error;
+        }
+        if (outcome == kUntouched)
+        {
+            return 1;
+        }
+        /* A reply of the request's function, successful, whose first words
+         * echo the request (a configuration reply's action, its extended
+         * page fields and page header). */
+        Reply->reply.assign(Request.replyLength, 0);
         const U32 echo[] = { 0, 3, 4, 5, 6, 20, 21, 22, 23 };
         for (U32 offset : echo)
         {
-            if (offset < replySize && offset < messageLength)
+            if (offset < Request.replyLength && offset < Request.message.size())
             {
-                reply[offset] = message[offset];
+                Reply->reply[offset] = Request.message[offset];
             }
         }
-    }
-    /* Then the input: bytes over the reply from offset 4, the data in and
-     * the sense. */
-    uint8_t count = 0;
-    TakeByte(&count);
-    TakeInto(reply, replySize, 4, count);
-    uint8_t low = 0;
-    uint8_t high = 0;
-    TakeByte(&low);
-    TakeByte(&high);
-    TakeInto((PU8)(uintptr_t)Command->ReplyDataAddress, Command->ReplyDataSize, 0, (size_t)low | ((size_t)high << 8));
-    count = 0;
-    TakeByte(&count);
-    TakeInto((PU8)(uintptr_t)Command->SenseAddress, Command->SenseSize, 0, count);
-    return 0;
-}
-
-/* IOC information and the mapping query: the input's bytes over the
- * record after its header. */
-int AnswerRecord(PU8 Record, U32 Size)
-{
-    uint8_t control = 0;
-    if (!TakeByte(&control))
-    {
-        return Fail(EIO);
-    }
-    if ((control & 3) == kFail)
-    {
-        return Fail((control & 4) ? ENXIO : EIO);
-    }
-    if ((control & 3) == kUntouched)
-    {
+        /* Then the input: bytes over the reply from offset 4, the data in
+         * and the sense. */
+        uint8_t count = 0;
+        TakeByte(&count);
+        TakeInto(Reply->reply.data(), Request.replyLength, 4, count);
+        uint8_t low = 0;
+        uint8_t high = 0;
+        TakeByte(&low);
+        TakeByte(&high);
+        Reply->dataIn.assign(Request.dataInLength, 0);
+        TakeInto(Reply->dataIn.data(), Request.dataInLength, 0, (size_t)low | ((size_t)high << 8));
+        count = 0;
+        TakeByte(&count);
+        Reply->sense.assign(Request.senseLength, 0);
+        TakeInto(Reply->sense.data(), Request.senseLength, 0, count);
         return 0;
     }
-    uint8_t count = 0;
-    TakeByte(&count);
-    TakeInto(Record, Size, sizeof(DRIVER_IOCTL_HEADER), count);
-    return 0;
-}
 
-int Answer(U32 Code, PVOID Record)
-{
-    switch (Code)
+private:
+    /* IOC information and the mapping query: the input's bytes over the
+     * record after its header. */
+    static int AnswerRecord(PU8 Record, U32 Size)
     {
-    case IOCTL_MPI_COMMAND:
-        return AnswerMpi((PTR_DRIVER_MPI_COMMAND)Record);
-    case IOCTL_IOC_INFO:
-        return AnswerRecord((PU8)Record, sizeof(DRIVER_IOC_INFO));
-    case IOCTL_BUS_TARGET_MAPPING:
-        return AnswerRecord((PU8)Record, sizeof(DRIVER_BUS_TARGET_MAPPING));
-    default:
-        return Fail(ENOTTY);
+        int outcome = kAnswer;
+        if (int error = Control(ENXIO, &outcome))
+        {
+            return error;
+        }
+        if (outcome == kUntouched)
+        {
+            return 1;
+        }
+        uint8_t count = 0;
+        TakeByte(&count);
+        TakeInto(Record, Size, sizeof(DRIVER_IOCTL_HEADER), count);
+        return 0;
     }
-}
+};
+
+FuzzAnswers gAnswers;
+qevsim::DriverModel gDriver(gAnswers);
+qevsim::DirectMemory gMemory;
 
 void MakeNode()
 {
@@ -204,7 +217,13 @@ int FuzzIoctl(int Descriptor, unsigned long Request, void *Argument, bool *Claim
         return 0;
     }
     gRequests++;
-    return Answer((U32)Request, Argument);
+    const int result = gDriver.Ioctl(gNode.Path, Request, (uint64_t)(uintptr_t)Argument, gMemory, nullptr);
+    if (result < 0)
+    {
+        errno = -result;
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace

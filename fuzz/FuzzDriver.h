@@ -5,8 +5,9 @@
  * firmware could hand over (README.md gives the input's layout).
  *
  * The control node is a temporary file the library opens and closes as it
- * would the real node; the driver answers the requests on it through the
- * tree's one ioctl shim (sim/shim), which passes every other ioctl on.
+ * would the real node; its requests reach, through the tree's one ioctl
+ * shim (sim/shim), the driver model the simulator uses too (sim/driver),
+ * answered from the input; every other ioctl is passed on.
  */
 #ifndef KELDRU_FUZZ_DRIVER_H
 #define KELDRU_FUZZ_DRIVER_H

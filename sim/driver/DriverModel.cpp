@@ -47,6 +47,7 @@ MpiCommandFields FieldsOf(const Record &r, bool wide)
     f.messageOffset = offsetof(Record, MpiRequest);
     f.recordSize = sizeof(Record);
     f.wide = wide;
+    f.recordAddress = 0;
     return f;
 }
 
@@ -162,7 +163,7 @@ int DriverModel::MpiCommand(const std::string &node, bool wide, uint64_t argumen
     static_assert(sizeof(DRIVER_MPI_COMMAND64) <= kMessageOffset64 + kMaxMessageBytes, "record in the first copy");
     uint8_t head[kMessageOffset64 + kMaxMessageBytes];
     size_t headLength = (wide ? kMessageOffset64 : kMessageOffset32) + kMaxMessageBytes;
-    bool headRead = memory.Read(argument, head, headLength);
+    bool headRead = memory.ReadIfThere(argument, head, headLength);
     MpiCommandFields f;
     if (wide)
     {
@@ -190,6 +191,7 @@ int DriverModel::MpiCommand(const std::string &node, bool wide, uint64_t argumen
         }
         f = FieldsOf(record, false);
     }
+    f.recordAddress = argument;
     if (trace)
     {
         *trace += AdapterField(f.header.AdapterNumber);

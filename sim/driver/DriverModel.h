@@ -26,7 +26,8 @@ struct MpiCommandFields
     uint32_t replySize, replyDataSize, requestDataSize, senseSize, sglOffsetWords;
     uint32_t messageOffset;
     uint32_t recordSize;
-    bool wide;   // the widened 64-bit layout
+    bool wide;                // the widened 64-bit layout
+    uint64_t recordAddress;   // where the caller's record lies
 };
 
 // What answers the driver's requests. Each returns 0 when the driver goes

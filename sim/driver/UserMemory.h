@@ -24,6 +24,12 @@ public:
     virtual bool Read(uint64_t address, void *to, size_t length) = 0;
     virtual bool Write(uint64_t address, const void *from, size_t length) = 0;
 
+    // A copy of a span that may run past what the caller gave (the record
+    // and the longest message that can follow it, say): false, harmlessly,
+    // where it does not all lie in the caller's memory, or where the
+    // memory cannot tell.
+    virtual bool ReadIfThere(uint64_t address, void *to, size_t length) { return Read(address, to, length); }
+
     // Several copies in order, stopping at the first that fails, as that
     // many single copies do; an implementation may make them at once.
     virtual bool ReadAll(const UserSpan *spans, size_t count);
@@ -39,6 +45,8 @@ class DirectMemory : public UserMemory
 public:
     bool Read(uint64_t address, void *to, size_t length) override;
     bool Write(uint64_t address, const void *from, size_t length) override;
+    // It cannot tell how far the caller's buffer goes.
+    bool ReadIfThere(uint64_t, void *, size_t) override { return false; }
 };
 
 }  // namespace qevsim

@@ -7,16 +7,19 @@
  * The adapter's control node is a stand-in node (a temporary file) of the
  * shared library entries (tests/support), so the library's own open and
  * close run as they do on a host. A request on that file reaches, through
- * the tree's one ioctl shim, the stand-in that the test installs (it sees
- * the decoded driver record, the MPI message and the buffers, writes the
- * reply and data within the sizes the record gives); every other ioctl
- * goes to the C library.
+ * the tree's one ioctl shim, the driver model the simulator uses too
+ * (sim/driver: the driver's records in both layouts and its refusals),
+ * answered by the responder the test installs (it sees the decoded driver
+ * record, the MPI message and the buffers, and gives the reply, data and
+ * sense the driver copies within the sizes the record gives); every other
+ * ioctl goes to the C library.
  */
 #include "QevLib2Config.h"
 #include "QevLib2Internal.h"
 #include "QevLib2RaidAction.h"
 #include "QevLib2Scsi.h"
 #include "QevLib2Transport.h"
+#include "DriverModel.h"
 #include "IoctlShim.h"
 #include "LibraryEntries.h"
 
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -60,6 +64,11 @@ struct DriverRequest
     std::vector<U8> DataOutCopy;
     DRIVER_BUS_TARGET_MAPPING Mapping{};
     std::vector<U8> TrailingBytes;  /* the record's bytes after the message */
+    /* The answer: what the driver copies to the reply, data and sense
+     * buffers (no more than each holds). */
+    std::vector<U8> ReplyOut;
+    std::vector<U8> DataInOut;
+    std::vector<U8> SenseOut;
 };
 
 /* Answers one request: fills the reply and data, returns the ioctl result. */
@@ -69,45 +78,84 @@ STAND_IN_NODE gNode;
 Responder gResponder;
 std::vector<DriverRequest> gRequests;
 
-int AnswerRequest(U32 Code, PVOID PtrRecord)
+/* A responder's result as the driver's: 0, or a failure (EIO). */
+int DriverResult(int Result)
 {
-    DriverRequest request;
-    request.Code = Code;
-    PTR_DRIVER_IOCTL_HEADER ptrHeader = (PTR_DRIVER_IOCTL_HEADER)PtrRecord;
-    request.AdapterNumber = ptrHeader->AdapterNumber;
-    request.RecordSize = ptrHeader->RecordSize;
-    if (Code == IOCTL_MPI_COMMAND)
-    {
-        PTR_DRIVER_MPI_COMMAND ptrCommand = (PTR_DRIVER_MPI_COMMAND)PtrRecord;
-        U32 messageLength = ptrCommand->SglOffsetWords * 4;
-        PU8 ptrBytes = (PU8)PtrRecord;
-        request.Timeout = ptrCommand->Timeout;
-        request.SglOffsetWords = ptrCommand->SglOffsetWords;
-        request.Message.assign(ptrBytes + DRIVER_MPI_COMMAND_MESSAGE_OFFSET,
-                               ptrBytes + DRIVER_MPI_COMMAND_MESSAGE_OFFSET + messageLength);
-        request.TrailingBytes.assign(ptrBytes + DRIVER_MPI_COMMAND_MESSAGE_OFFSET + messageLength,
-                                     ptrBytes + sizeof(DRIVER_MPI_COMMAND) + messageLength);
-        request.Reply = (PU8)(uintptr_t)ptrCommand->ReplyMessageAddress;
-        request.ReplySize = ptrCommand->ReplyMessageSize;
-        request.DataIn = (PU8)(uintptr_t)ptrCommand->ReplyDataAddress;
-        request.DataInSize = ptrCommand->ReplyDataSize;
-        request.DataOut = (PU8)(uintptr_t)ptrCommand->RequestDataAddress;
-        request.DataOutSize = ptrCommand->RequestDataSize;
-        request.Sense = (PU8)(uintptr_t)ptrCommand->SenseAddress;
-        request.SenseSize = ptrCommand->SenseSize;
-        if (request.DataOut != nullptr)
-            request.DataOutCopy.assign(request.DataOut, request.DataOut + request.DataOutSize);
-    }
-    else if (Code == IOCTL_BUS_TARGET_MAPPING)
-    {
-        memcpy(&request.Mapping, PtrRecord, sizeof(request.Mapping));
-    }
-    int result = gResponder ? gResponder(request) : -1;
-    if (Code == IOCTL_BUS_TARGET_MAPPING && result == 0)
-        memcpy(PtrRecord, &request.Mapping, sizeof(request.Mapping));
-    gRequests.push_back(request);
-    return result;
+    return Result == 0 ? 0 : -EIO;
 }
+
+/* The driver's requests, as the stand-in answers them: each one recorded,
+ * then handed to the test's responder. */
+class ScriptedAnswers : public qevsim::DriverAnswers
+{
+public:
+    int IocInfo(const std::string &, DRIVER_IOC_INFO *Record, std::string *) override
+    {
+        DriverRequest request = Header(IOCTL_IOC_INFO, Record->Header);
+        const int result = gResponder ? gResponder(request) : -1;
+        gRequests.push_back(request);
+        return DriverResult(result);
+    }
+
+    int Mapping(const std::string &, DRIVER_BUS_TARGET_MAPPING *Record, std::string *) override
+    {
+        DriverRequest request = Header(IOCTL_BUS_TARGET_MAPPING, Record->Header);
+        request.Mapping = *Record;
+        const int result = gResponder ? gResponder(request) : -1;
+        if (result == 0)
+            *Record = request.Mapping;
+        gRequests.push_back(request);
+        return DriverResult(result);
+    }
+
+    bool HasAdapter(const std::string &, uint32_t) override
+    {
+        return true;
+    }
+
+    int Mpi(const std::string &, const qevsim::MpiCommandFields &Fields, const qevsim::MpiRequest &Message,
+            qevsim::MpiReply *Reply, size_t *, std::string *) override
+    {
+        DriverRequest request = Header(Fields.wide ? IOCTL_MPI_COMMAND64 : IOCTL_MPI_COMMAND32, Fields.header);
+        request.Timeout = Fields.timeout;
+        request.SglOffsetWords = Fields.sglOffsetWords;
+        request.Message = Message.message;
+        /* The record is this process's own: its bytes after the message,
+         * up to its size. */
+        const PU8 record = (PU8)(uintptr_t)Fields.recordAddress;
+        request.TrailingBytes.assign(record + Fields.messageOffset + Message.message.size(),
+                                     record + Fields.recordSize + Message.message.size());
+        request.Reply = (PU8)(uintptr_t)Fields.replyAddress;
+        request.ReplySize = Fields.replySize;
+        request.DataIn = (PU8)(uintptr_t)Fields.replyDataAddress;
+        request.DataInSize = Fields.replyDataSize;
+        request.DataOut = (PU8)(uintptr_t)Fields.requestDataAddress;
+        request.DataOutSize = Fields.requestDataSize;
+        request.Sense = (PU8)(uintptr_t)Fields.senseAddress;
+        request.SenseSize = Fields.senseSize;
+        request.DataOutCopy = Message.dataOut;
+        const int result = gResponder ? gResponder(request) : -1;
+        Reply->reply = request.ReplyOut;
+        Reply->dataIn = request.DataInOut;
+        Reply->sense = request.SenseOut;
+        gRequests.push_back(request);
+        return DriverResult(result);
+    }
+
+private:
+    static DriverRequest Header(U32 Code, const DRIVER_IOCTL_HEADER &Header)
+    {
+        DriverRequest request;
+        request.Code = Code;
+        request.AdapterNumber = Header.AdapterNumber;
+        request.RecordSize = Header.RecordSize;
+        return request;
+    }
+};
+
+ScriptedAnswers gAnswers;
+qevsim::DriverModel gDriver(gAnswers);
+qevsim::DirectMemory gMemory;
 
 /* Writes a reply of the given bytes, no more than the record allows; its
  * length word says how long it is, as the firmware's does. */
@@ -116,15 +164,12 @@ void WriteReply(DriverRequest &Request, const void *PtrReply, size_t Length)
     std::vector<U8> reply((const U8 *)PtrReply, (const U8 *)PtrReply + Length);
     if (reply.size() > 2 && reply[2] == 0)
         reply[2] = (U8)(reply.size() / 4);
-    if (Request.Reply != nullptr)
-        memcpy(Request.Reply, reply.data(), Length < Request.ReplySize ? Length : Request.ReplySize);
+    Request.ReplyOut = reply;
 }
 
 void WriteDataIn(DriverRequest &Request, const std::vector<U8> &Data)
 {
-    if (Request.DataIn != nullptr && !Data.empty())
-        memcpy(Request.DataIn, Data.data(),
-               Data.size() < Request.DataInSize ? Data.size() : Request.DataInSize);
+    Request.DataInOut = Data;
 }
 
 /* A default reply of the message's function with the given IOC status. */
@@ -156,7 +201,15 @@ U32 MessageU32(const DriverRequest &Request, size_t Offset)
 int StandInIoctl(int Descriptor, unsigned long Request, void *Argument, bool *Claimed)
 {
     *Claimed = IsStandInNode(&gNode, Descriptor);
-    return *Claimed ? AnswerRequest((U32)Request, Argument) : 0;
+    if (!*Claimed)
+        return 0;
+    const int result = gDriver.Ioctl(gNode.Path, Request, (uint64_t)(uintptr_t)Argument, gMemory, nullptr);
+    if (result < 0)
+    {
+        errno = -result;
+        return -1;
+    }
+    return 0;
 }
 
 const U32 kAdapterNumber = 5;
@@ -364,8 +417,7 @@ TEST_F(RequestLayer, AReplyTheDriverDidNotWriteIsAFailedRequest)
             U8 full[24] = {};
             full[2] = 6;
             full[3] = MPI2_FUNCTION_CONFIG;
-            if (r.Reply != nullptr)
-                memcpy(r.Reply, full, written);
+            r.ReplyOut.assign(full, full + written);
             return 0;
         };
         QEVLIB2_IOCTL_REQUEST request = MakeRequest(message, sizeof(message), reply, sizeof(reply));
@@ -795,8 +847,7 @@ Responder ScsiDevice(std::vector<ScsiAnswer> Answers)
         reply[12] = a.ScsiStatus;
         memcpy(&reply[14], &a.IocStatus, 2);
         WriteReply(r, reply, sizeof(reply));
-        if (r.Sense != nullptr && !a.Sense.empty())
-            memcpy(r.Sense, a.Sense.data(), a.Sense.size() < r.SenseSize ? a.Sense.size() : r.SenseSize);
+        r.SenseOut = a.Sense;
         WriteDataIn(r, a.Data);
         return 0;
     };
