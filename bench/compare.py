@@ -9,9 +9,9 @@ answer alike.
 Each preset or topology gets one sequence on one state: LIST, then every
 command of the command table on controller 0 (and on controller 1 where
 there is one), the questions answered on standard input, and keldru-report
-in its three modes before and after. The Volume IDs and Enclosure:Bay
-designations the commands name are taken from the old tree's DISPLAY of
-the fresh state.
+in its modes (the check and the exposition in both readings) before and
+after. The Volume IDs and Enclosure:Bay designations the commands name are
+taken from the old tree's DISPLAY of the fresh state.
 
     bench/compare.py OLD_TREE NEW_TREE [TOPOLOGY...]
 
@@ -34,7 +34,9 @@ import topology  # noqa: E402
 # question "YES", the last-chance question "NO".
 ANSWERS = b"YES\nNO\n"
 
-REPORT_MODES = [[], ["--check"], ["--prometheus"]]
+# keldru-report's document, check and exposition, the latter two in the
+# RAID reading and in the whole inventory's.
+REPORT_MODES = [[], ["--check"], ["--prometheus"], ["--check", "--full"], ["--prometheus", "--full"]]
 
 
 def choices(display):
