@@ -184,12 +184,15 @@ struct BackgroundOperation
 
 // How fast the firmware works through each operation, in blocks per
 // simulated second.
+// Blocks per simulated second (the state reader's rows give the defaults:
+// 64 MiB/s of 512-byte blocks to initialise, 128 MiB/s to resync and to
+// check, 32 MiB/s to expand).
 struct BackgroundRates
 {
-    uint64_t backgroundInit = 0x20000;     // 64 MiB/s of 512-byte blocks
-    uint64_t resync = 0x40000;             // 128 MiB/s
-    uint64_t consistencyCheck = 0x40000;   // 128 MiB/s
-    uint64_t capacityExpansion = 0x10000;  // 32 MiB/s
+    uint64_t backgroundInit = 0;
+    uint64_t resync = 0;
+    uint64_t consistencyCheck = 0;
+    uint64_t capacityExpansion = 0;
 };
 
 struct Volume
@@ -240,17 +243,18 @@ struct BootSelection
 };
 
 // The settings the RAID firmware reports in IOC page 6.
+// IOC page 6 (the state reader's rows give the defaults).
 struct RaidLimits
 {
-    uint32_t capabilities = 0x0000003F; // hot spare, RAID0, RAID1E, RAID1, RAID10, 4K
-    uint8_t maxVolumes = 2;
-    uint8_t maxGlobalHotSpares = 2;
-    uint8_t maxPhysDisks = 14;
-    uint8_t minDrivesRaid0 = 2, maxDrivesRaid0 = 10;
-    uint8_t minDrivesRaid1 = 2, maxDrivesRaid1 = 2;
-    uint8_t minDrivesRaid1E = 3, maxDrivesRaid1E = 10;
-    uint8_t minDrivesRaid10 = 4, maxDrivesRaid10 = 10;
-    uint16_t defaultMetadataSize = 512; // MiB
+    uint32_t capabilities = 0;   // hot spare, RAID0, RAID1E, RAID1, RAID10, 4K
+    uint8_t maxVolumes = 0;
+    uint8_t maxGlobalHotSpares = 0;
+    uint8_t maxPhysDisks = 0;
+    uint8_t minDrivesRaid0 = 0, maxDrivesRaid0 = 0;
+    uint8_t minDrivesRaid1 = 0, maxDrivesRaid1 = 0;
+    uint8_t minDrivesRaid1E = 0, maxDrivesRaid1E = 0;
+    uint8_t minDrivesRaid10 = 0, maxDrivesRaid10 = 0;
+    uint16_t defaultMetadataSize = 0; // MiB
 };
 
 struct Adapter;
@@ -282,7 +286,8 @@ struct Adapter
     std::string node;
     uint32_t number = 0;
 
-    // What the driver reports about it.
+    // What the driver reports about it. Here and down to the BIOS image,
+    // the state reader's rows give every field its default.
     uint32_t pciDeviceId = 0;
     uint32_t pciRevision = 0;
     uint32_t subsystemVendorId = 0;
@@ -298,7 +303,7 @@ struct Adapter
     uint32_t devicesAttached = 0; // IOC_INFO NumDevicesAttached, when given
 
     // What the firmware reports about itself (IOC FACTS).
-    uint16_t msgVersion = 0x0205;
+    uint16_t msgVersion = 0;
     uint32_t iocCapabilities = 0;
     uint16_t productId = 0;
     uint32_t firmwareVersion = 0; // Major.Minor.Unit.Dev, most significant first
@@ -308,18 +313,18 @@ struct Adapter
 
     // Settings pages.
     uint32_t ioUnit1Flags = 0;
-    uint8_t pciSlot = 0xFF;       // IOC page 1
-    uint8_t pcieWidth = 8, pcieSpeed = 3; // IO Unit page 7
+    uint8_t pciSlot = 0;          // IOC page 1
+    uint8_t pcieWidth = 0, pcieSpeed = 0; // IO Unit page 7
     uint32_t processorState = 0;
-    uint16_t iocTemperature = 45;
-    uint8_t iocTemperatureUnits = 2, iocSpeed = 1;
+    uint16_t iocTemperature = 0;
+    uint8_t iocTemperatureUnits = 0, iocSpeed = 0;
     RaidLimits raid;
     uint32_t manufacturing4Flags = 0;
     uint8_t oemIdentifier = 0;    // Manufacturing page 10
     uint32_t genericFlags0 = 0;
     uint32_t genericFlags1 = 0;
     uint32_t oemFlags0 = 0, oemFlags1 = 0;
-    uint8_t numPhys = 8;
+    uint8_t numPhys = 0;
     BackgroundRates rates;
 
     // The BIOS image in flash.

@@ -6,6 +6,9 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 #include "Background.h"
 #include "FaultsJson.h"
@@ -247,6 +250,22 @@ public:
             throw SchemaError(Path(key) + ": expected a string, or {\"hex\": ...} for bytes");
         }
         return v->get<std::string>();
+    }
+
+    // A number of at most `max`.
+    uint64_t Bounded(const std::string &key, uint64_t def, uint64_t max)
+    {
+        const json *v = Get(key);
+        if (!v)
+        {
+            return def;
+        }
+        const unsigned long long value = JsonNumber<SchemaError>(*v, Path(key));
+        if (value > max)
+        {
+            throw SchemaError(Path(key) + ": value out of range");
+        }
+        return value;
     }
 
     uint32_t Version(const std::string &key, uint32_t def)
@@ -660,6 +679,303 @@ void MappingJson(ojson *j, const MappingAnswer &m, const char *key)
     }
 }
 
+// ------------------------------------------------------------------------
+// The flat sections of an adapter (pci, driver, firmware, settings, rates,
+// raid): each field one row, which the reader, the writer and
+// sim/README.md's field lists all follow (a test holds the README to the
+// rows). A new fact of such a section is one row.
+
+// How a field stands in the file: a decimal number, hexadecimal digits
+// (the file's complete form; either is read), a version text
+// ("17.0.1.0", or a number) or a text.
+enum class FieldForm
+{
+    Decimal,
+    Hex,
+    Version,
+    Text
+};
+
+// What a computed default depends on.
+struct DefaultContext
+{
+    size_t position;   // the adapter's place among the state's adapters
+    bool ir;           // IR firmware (the firmware section's "ir")
+};
+
+template <typename Record>
+struct FieldRow
+{
+    const char *name;
+    std::variant<uint8_t Record::*, uint16_t Record::*, uint32_t Record::*, uint64_t Record::*,
+                 std::string Record::*>
+        member;
+    FieldForm form;
+    int digits;        // hexadecimal digits written
+    uint64_t max;      // the largest value the field takes
+    uint64_t value;    // the default, unless computed
+    uint64_t (*computed)(const DefaultContext &);
+    const char *text;  // a text field's default
+    // What the README adds to the default (a computed default: the whole
+    // of what it says of it), or null.
+    const char *note;
+    bool Record::*given;   // set when the field is given, which it is written only then
+};
+
+// A section's rows, constant data (the state is read as the preload
+// library starts, before any other initialisation need have run).
+template <typename Record>
+struct FieldSection
+{
+    const char *key;
+    const char *lead;    // the README's words before the field list
+    const char *trail;   // ... and after it
+    const FieldRow<Record> *begin;
+    size_t count;
+
+    const FieldRow<Record> *end() const { return begin + count; }
+};
+
+template <typename Record, size_t N>
+constexpr FieldSection<Record> Section(const char *key, const char *lead, const char *trail,
+                                       const FieldRow<Record> (&rows)[N])
+{
+    return FieldSection<Record>{key, lead, trail, rows, N};
+}
+
+template <typename Record, typename Member>
+constexpr FieldRow<Record> Number(const char *name, Member Record::*member, FieldForm form, int digits, uint64_t max,
+                                  uint64_t value, const char *note)
+{
+    return FieldRow<Record>{name, member, form, digits, max, value, nullptr, nullptr, note, nullptr};
+}
+
+template <typename Record, typename Member>
+constexpr FieldRow<Record> Computed(const char *name, Member Record::*member, FieldForm form, int digits,
+                                    uint64_t max, uint64_t (*computed)(const DefaultContext &), const char *note)
+{
+    return FieldRow<Record>{name, member, form, digits, max, 0, computed, nullptr, note, nullptr};
+}
+
+template <typename Record>
+constexpr FieldRow<Record> TextField(const char *name, std::string Record::*member, const char *value)
+{
+    return FieldRow<Record>{name, member, FieldForm::Text, 0, 0, 0, nullptr, value, nullptr, nullptr};
+}
+
+constexpr uint64_t k8 = 0xFF, k16 = 0xFFFF, k32 = 0xFFFFFFFF, k64 = ~0ull;
+
+constexpr FieldRow<Adapter> kPciRows[] = {
+    Number("deviceId", &Adapter::pciDeviceId, FieldForm::Hex, 4, k16, 0x0301, nullptr),
+    Number("revision", &Adapter::pciRevision, FieldForm::Decimal, 0, k8, 2, nullptr),
+    Number("subsystemVendorId", &Adapter::subsystemVendorId, FieldForm::Hex, 4, k16, kMakerVendorId, nullptr),
+    Number("subsystemDeviceId", &Adapter::subsystemDeviceId, FieldForm::Hex, 4, k16, 0x3080, nullptr),
+    Computed("bus", &Adapter::pciBus, FieldForm::Decimal, 0, k32,
+             [](const DefaultContext &c) { return uint64_t(c.position + 1); }, "(position + 1)"),
+    Number("device", &Adapter::pciDevice, FieldForm::Decimal, 0, k8, 0, nullptr),
+    Number("function", &Adapter::pciFunction, FieldForm::Decimal, 0, k8, 0, nullptr),
+};
+constexpr FieldSection<Adapter> kPciFields = Section("pci", "", "", kPciRows);
+
+// IOC_INFO's device count, written only when the state gives one.
+constexpr FieldRow<Adapter> DevicesAttachedRow()
+{
+    FieldRow<Adapter> row =
+        Computed("devicesAttached", &Adapter::devicesAttached, FieldForm::Decimal, 0, k32, nullptr,
+                 "(IOC_INFO's count; when left out, the exposed disks, enclosure processors and exposed volumes)");
+    row.given = &Adapter::devicesAttachedGiven;
+    return row;
+}
+
+constexpr FieldRow<Adapter> kDriverRows[] = {
+    TextField("version", &Adapter::driverVersion, "qev3 17.0.0.0"),
+    Number("hostScsiId", &Adapter::hostScsiId, FieldForm::Decimal, 0, k8, 7, nullptr),
+    Number("adapterType", &Adapter::adapterType, FieldForm::Decimal, 0, k32, 5, nullptr),
+    Number("mpiPortNumber", &Adapter::mpiPortNumber, FieldForm::Decimal, 0, k32, 0, nullptr),
+    Number("mpiVersion", &Adapter::driverMpiVersion, FieldForm::Hex, 4, k32, 0x0205, nullptr),
+    Number("firmwareWord", &Adapter::driverFirmwareWord, FieldForm::Hex, 8, k32, 0, nullptr),
+    DevicesAttachedRow(),
+};
+constexpr FieldSection<Adapter> kDriverFields = Section("driver", "", "", kDriverRows);
+
+constexpr FieldRow<Adapter> kFirmwareRows[] = {
+    Number("msgVersion", &Adapter::msgVersion, FieldForm::Hex, 4, k16, 0x0205, nullptr),
+    Computed("capabilities", &Adapter::iocCapabilities, FieldForm::Hex, 8, k32,
+             [](const DefaultContext &c) { return c.ir ? uint64_t(0x00001000) : 0; }, "0x1000 with IR else 0"),
+    Computed("productId", &Adapter::productId, FieldForm::Hex, 4, k16,
+             [](const DefaultContext &c) { return c.ir ? uint64_t(0x2103) : uint64_t(0x2102); },
+             "0x2103 with IR else 0x2102"),
+    Number("version", &Adapter::firmwareVersion, FieldForm::Version, 0, k32, 0x11000100, nullptr),
+    Number("maxTargets", &Adapter::maxTargets, FieldForm::Decimal, 0, k16, 256, nullptr),
+    Number("requestCredit", &Adapter::requestCredit, FieldForm::Decimal, 0, k16, 1024, nullptr),
+    Number("iocNumber", &Adapter::iocNumber, FieldForm::Decimal, 0, k8, 0, nullptr),
+    Number("biosVersion", &Adapter::biosVersion, FieldForm::Version, 0, k32, 0x080F0100, nullptr),
+    Number("biosImageSize", &Adapter::biosImageSize, FieldForm::Decimal, 0, k32, 0x18000, "(0: no BIOS)"),
+};
+constexpr FieldSection<Adapter> kFirmwareFields =
+    Section("firmware", "`ir` true (sets the defaults of `capabilities`, `productId` and `raid.capabilities`), ", "",
+            kFirmwareRows);
+
+constexpr FieldRow<Adapter> kSettingsRows[] = {
+    Number("ioUnit1Flags", &Adapter::ioUnit1Flags, FieldForm::Hex, 8, k32, 0, nullptr),
+    Number("pciSlot", &Adapter::pciSlot, FieldForm::Decimal, 0, k8, 3, "(255: unknown)"),
+    Number("pcieWidth", &Adapter::pcieWidth, FieldForm::Decimal, 0, k8, 8, nullptr),
+    Number("pcieSpeed", &Adapter::pcieSpeed, FieldForm::Decimal, 0, k8, 3, nullptr),
+    Number("processorState", &Adapter::processorState, FieldForm::Hex, 8, k32, 0, nullptr),
+    Number("iocTemperature", &Adapter::iocTemperature, FieldForm::Decimal, 0, k16, 45, nullptr),
+    Number("iocTemperatureUnits", &Adapter::iocTemperatureUnits, FieldForm::Decimal, 0, k8, 2, nullptr),
+    Number("iocSpeed", &Adapter::iocSpeed, FieldForm::Decimal, 0, k8, 1, nullptr),
+    Number("manufacturing4Flags", &Adapter::manufacturing4Flags, FieldForm::Hex, 8, k32, 0, nullptr),
+    Number("oemIdentifier", &Adapter::oemIdentifier, FieldForm::Decimal, 0, k8, 0xFF, nullptr),
+    Number("genericFlags0", &Adapter::genericFlags0, FieldForm::Hex, 8, k32, 0, nullptr),
+    Number("genericFlags1", &Adapter::genericFlags1, FieldForm::Hex, 8, k32, 0, nullptr),
+    Number("oemFlags0", &Adapter::oemFlags0, FieldForm::Hex, 8, k32, 0, nullptr),
+    Number("oemFlags1", &Adapter::oemFlags1, FieldForm::Hex, 8, k32, 0, nullptr),
+    Number("numPhys", &Adapter::numPhys, FieldForm::Decimal, 0, k8, 8, nullptr),
+};
+constexpr FieldSection<Adapter> kSettingsFields = Section("settings", "", "", kSettingsRows);
+
+// 64 MiB/s of 512-byte blocks to initialise, 128 MiB/s to resync and to
+// check, 32 MiB/s to expand.
+constexpr FieldRow<BackgroundRates> kRateRows[] = {
+    Number("backgroundInit", &BackgroundRates::backgroundInit, FieldForm::Decimal, 0, k64, 0x20000, nullptr),
+    Number("resync", &BackgroundRates::resync, FieldForm::Decimal, 0, k64, 0x40000, nullptr),
+    Number("consistencyCheck", &BackgroundRates::consistencyCheck, FieldForm::Decimal, 0, k64, 0x40000, nullptr),
+    Number("capacityExpansion", &BackgroundRates::capacityExpansion, FieldForm::Decimal, 0, k64, 0x10000, nullptr),
+};
+constexpr FieldSection<BackgroundRates> kRateFields =
+    Section("rates", "background operations in blocks per simulated second: ", " (see Time)", kRateRows);
+
+constexpr FieldRow<RaidLimits> kRaidRows[] = {
+    Computed("capabilities", &RaidLimits::capabilities, FieldForm::Hex, 8, k32,
+             [](const DefaultContext &c) { return c.ir ? uint64_t(0x0000003F) : 0; }, "0x3F with IR else 0"),
+    Number("maxVolumes", &RaidLimits::maxVolumes, FieldForm::Decimal, 0, k8, 2, nullptr),
+    Number("maxGlobalHotSpares", &RaidLimits::maxGlobalHotSpares, FieldForm::Decimal, 0, k8, 2, nullptr),
+    Number("maxPhysDisks", &RaidLimits::maxPhysDisks, FieldForm::Decimal, 0, k8, 14, nullptr),
+    Number("minDrivesRaid0", &RaidLimits::minDrivesRaid0, FieldForm::Decimal, 0, k8, 2, nullptr),
+    Number("maxDrivesRaid0", &RaidLimits::maxDrivesRaid0, FieldForm::Decimal, 0, k8, 10, nullptr),
+    Number("minDrivesRaid1", &RaidLimits::minDrivesRaid1, FieldForm::Decimal, 0, k8, 2, nullptr),
+    Number("maxDrivesRaid1", &RaidLimits::maxDrivesRaid1, FieldForm::Decimal, 0, k8, 2, nullptr),
+    Number("minDrivesRaid1E", &RaidLimits::minDrivesRaid1E, FieldForm::Decimal, 0, k8, 3, nullptr),
+    Number("maxDrivesRaid1E", &RaidLimits::maxDrivesRaid1E, FieldForm::Decimal, 0, k8, 10, nullptr),
+    Number("minDrivesRaid10", &RaidLimits::minDrivesRaid10, FieldForm::Decimal, 0, k8, 4, nullptr),
+    Number("maxDrivesRaid10", &RaidLimits::maxDrivesRaid10, FieldForm::Decimal, 0, k8, 10, nullptr),
+    Number("defaultMetadataSize", &RaidLimits::defaultMetadataSize, FieldForm::Decimal, 0, k16, 512, "(MiB)"),
+};
+constexpr FieldSection<RaidLimits> kRaidFields = Section("raid", "IOC page 6: ", "", kRaidRows);
+
+template <typename Record>
+uint64_t GetValue(const FieldRow<Record> &row, const Record &record)
+{
+    return std::visit(
+        [&](auto member) -> uint64_t {
+            using Value = std::decay_t<decltype(record.*member)>;
+            if constexpr (std::is_same_v<Value, std::string>)
+            {
+                return 0;
+            }
+            else
+            {
+                return static_cast<uint64_t>(record.*member);
+            }
+        },
+        row.member);
+}
+
+template <typename Record>
+void SetValue(const FieldRow<Record> &row, Record &record, uint64_t value, const std::string &text)
+{
+    std::visit(
+        [&](auto member) {
+            using Value = std::decay_t<decltype(record.*member)>;
+            if constexpr (std::is_same_v<Value, std::string>)
+            {
+                record.*member = text;
+            }
+            else
+            {
+                record.*member = static_cast<Value>(value);
+            }
+        },
+        row.member);
+}
+
+// The section's document: every field, in the rows' order; one given only
+// when stated is written only then.
+template <typename Record>
+ojson SectionJson(const FieldSection<Record> &section, const Record &record)
+{
+    ojson j = ojson::object();
+    for (const FieldRow<Record> *row = section.begin; row != section.end(); row++)
+    {
+        if (row->given && !(record.*row->given))
+        {
+            continue;
+        }
+        const FieldRow<Record> &field = *row;
+        switch (field.form)
+        {
+        case FieldForm::Decimal:
+            j[field.name] = GetValue(field, record);
+            break;
+        case FieldForm::Hex:
+            j[field.name] = Hex(GetValue(field, record), field.digits);
+            break;
+        case FieldForm::Version:
+            j[field.name] = VersionText(static_cast<uint32_t>(GetValue(field, record)));
+            break;
+        case FieldForm::Text:
+            j[field.name] = TextJson(record.*std::get<std::string Record::*>(field.member));
+            break;
+        }
+    }
+    return j;
+}
+
+// A field's default as sim/README.md states it: the value itself (in the
+// README's spelling of numbers) and the row's note, or the note alone for a
+// default the reader computes.
+template <typename Record>
+std::string DefaultDoc(const FieldRow<Record> &row)
+{
+    const std::string note = row.note ? row.note : "";
+    if (row.computed || (row.given && row.value == 0))
+    {
+        return note;
+    }
+    std::string value;
+    char text[32];
+    switch (row.form)
+    {
+    case FieldForm::Decimal:
+        value = std::to_string(row.value);
+        break;
+    case FieldForm::Hex:
+        snprintf(text, sizeof text, "0x%0*llX", row.digits, static_cast<unsigned long long>(row.value));
+        value = row.value == 0 ? "0" : text;
+        break;
+    case FieldForm::Version:
+        value = "\"" + VersionText(static_cast<uint32_t>(row.value)) + "\"";
+        break;
+    case FieldForm::Text:
+        value = "\"" + std::string(row.text) + "\"";
+        break;
+    }
+    return note.empty() ? value : value + " " + note;
+}
+
+// The section's field list as sim/README.md gives it.
+template <typename Record>
+std::string SectionDoc(const FieldSection<Record> &section)
+{
+    std::string text = section.lead;
+    for (size_t i = 0; i < section.count; i++)
+    {
+        text += (i ? ", `" : "`") + std::string(section.begin[i].name) + "` " + DefaultDoc(section.begin[i]);
+    }
+    return text + section.trail;
+}
+
 // Reads one adapter. `index` is its position among the state's adapters.
 class AdapterReader
 {
@@ -707,43 +1023,61 @@ public:
     }
 
 private:
+    // A flat section by its rows.
+    template <typename Record>
+    void ReadSection(Obj &o, const FieldSection<Record> &section, Record &record, const DefaultContext &context)
+    {
+        for (const FieldRow<Record> *field = section.begin; field != section.end(); field++)
+        {
+            const FieldRow<Record> &row = *field;
+            const uint64_t def = row.computed ? row.computed(context) : row.value;
+            if (row.given)
+            {
+                record.*row.given = o.Has(row.name);
+            }
+            switch (row.form)
+            {
+            case FieldForm::Text:
+                SetValue(row, record, 0, o.Str(row.name, row.text));
+                break;
+            case FieldForm::Version:
+                SetValue(row, record, o.Version(row.name, static_cast<uint32_t>(def)), std::string());
+                break;
+            case FieldForm::Decimal:
+            case FieldForm::Hex:
+                SetValue(row, record, o.Bounded(row.name, def, row.max), std::string());
+                break;
+            }
+        }
+    }
+
+    // The adapter's object of that section (none: every field its default).
+    template <typename Record>
+    void ReadSection(const FieldSection<Record> &section, Record &record, const DefaultContext &context)
+    {
+        const json *v = o_.Get(section.key);
+        json empty = json::object();
+        Obj o(v ? *v : empty, o_.Path(section.key));
+        ReadSection(o, section, record, context);
+        o.Finish();
+    }
+
     void ReadPci(size_t index)
     {
-        const json *v = o_.Get("pci");
-        json empty = json::object();
-        Obj p(v ? *v : empty, o_.Path("pci"));
-        a_.pciDeviceId = p.Num<uint16_t>("deviceId", 0x0301);
-        a_.pciRevision = p.Num<uint8_t>("revision", 2);
-        a_.subsystemVendorId = p.Num<uint16_t>("subsystemVendorId", kMakerVendorId);
-        a_.subsystemDeviceId = p.Num<uint16_t>("subsystemDeviceId", 0x3080);
-        a_.pciBus = p.Num<uint32_t>("bus", static_cast<uint32_t>(index + 1));
-        a_.pciDevice = p.Num<uint8_t>("device", 0);
-        a_.pciFunction = p.Num<uint8_t>("function", 0);
+        ReadSection(kPciFields, a_, DefaultContext{index, ir_});
         if (a_.pciBus > 0xFFFFFF || a_.pciDevice > 31 || a_.pciFunction > 7)
         {
-            throw SchemaError(p.Path() + ": bus, device or function out of range");
+            throw SchemaError(o_.Path("pci") + ": bus, device or function out of range");
         }
-        p.Finish();
     }
 
     void ReadDriver()
     {
-        const json *v = o_.Get("driver");
-        json empty = json::object();
-        Obj d(v ? *v : empty, o_.Path("driver"));
-        a_.driverVersion = d.Str("version", "qev3 17.0.0.0");
+        ReadSection(kDriverFields, a_, DefaultContext{0, ir_});
         if (a_.driverVersion.size() >= DRIVER_VERSION_LENGTH)
         {
-            throw SchemaError(d.Path("version") + ": at most 31 characters");
+            throw SchemaError(o_.Path("driver") + ".version: at most 31 characters");
         }
-        a_.hostScsiId = d.Num<uint8_t>("hostScsiId", 7);
-        a_.adapterType = d.Num<uint32_t>("adapterType", 5);
-        a_.mpiPortNumber = d.Num<uint32_t>("mpiPortNumber", 0);
-        a_.driverMpiVersion = d.Num<uint32_t>("mpiVersion", 0x0205);
-        a_.driverFirmwareWord = d.Num<uint32_t>("firmwareWord", 0);
-        a_.devicesAttachedGiven = d.Has("devicesAttached");
-        a_.devicesAttached = d.Num<uint32_t>("devicesAttached", 0);
-        d.Finish();
     }
 
     void ReadFirmware()
@@ -751,16 +1085,10 @@ private:
         const json *v = o_.Get("firmware");
         json empty = json::object();
         Obj f(v ? *v : empty, o_.Path("firmware"));
+        // Not kept: it gives the defaults of the capabilities and product
+        // ID here and of the RAID capabilities.
         ir_ = f.Bool("ir", true);
-        a_.msgVersion = f.Num<uint16_t>("msgVersion", 0x0205);
-        a_.iocCapabilities = f.Num<uint32_t>("capabilities", ir_ ? 0x00001000u : 0u);
-        a_.productId = f.Num<uint16_t>("productId", ir_ ? 0x2103 : 0x2102);
-        a_.firmwareVersion = f.Version("version", 0x11000100);
-        a_.maxTargets = f.Num<uint16_t>("maxTargets", 256);
-        a_.requestCredit = f.Num<uint16_t>("requestCredit", 1024);
-        a_.iocNumber = f.Num<uint8_t>("iocNumber", 0);
-        a_.biosVersion = f.Version("biosVersion", 0x080F0100);
-        a_.biosImageSize = f.Num<uint32_t>("biosImageSize", 0x18000);
+        ReadSection(f, kFirmwareFields, a_, DefaultContext{0, ir_});
         if (a_.biosImageSize != 0 && a_.biosImageSize < 512)
         {
             throw SchemaError(f.Path("biosImageSize") + ": an image holds at least 512 bytes");
@@ -770,61 +1098,18 @@ private:
 
     void ReadSettings()
     {
-        const json *v = o_.Get("settings");
-        json empty = json::object();
-        Obj s(v ? *v : empty, o_.Path("settings"));
-        a_.ioUnit1Flags = s.Num<uint32_t>("ioUnit1Flags", 0);
-        a_.pciSlot = s.Num<uint8_t>("pciSlot", 3);
-        a_.pcieWidth = s.Num<uint8_t>("pcieWidth", 8);
-        a_.pcieSpeed = s.Num<uint8_t>("pcieSpeed", 3);
-        a_.processorState = s.Num<uint32_t>("processorState", 0);
-        a_.iocTemperature = s.Num<uint16_t>("iocTemperature", 45);
-        a_.iocTemperatureUnits = s.Num<uint8_t>("iocTemperatureUnits", 2);
-        a_.iocSpeed = s.Num<uint8_t>("iocSpeed", 1);
-        a_.manufacturing4Flags = s.Num<uint32_t>("manufacturing4Flags", 0);
-        a_.oemIdentifier = s.Num<uint8_t>("oemIdentifier", 0xFF);
-        a_.genericFlags0 = s.Num<uint32_t>("genericFlags0", 0);
-        a_.genericFlags1 = s.Num<uint32_t>("genericFlags1", 0);
-        a_.oemFlags0 = s.Num<uint32_t>("oemFlags0", 0);
-        a_.oemFlags1 = s.Num<uint32_t>("oemFlags1", 0);
-        a_.numPhys = s.Num<uint8_t>("numPhys", 8);
-        s.Finish();
+        ReadSection(kSettingsFields, a_, DefaultContext{0, ir_});
     }
 
     void ReadRaidLimits()
     {
-        const json *v = o_.Get("raid");
-        json empty = json::object();
-        Obj r(v ? *v : empty, o_.Path("raid"));
-        RaidLimits &l = a_.raid;
-        l.capabilities = r.Num<uint32_t>("capabilities", ir_ ? 0x0000003Fu : 0u);
-        l.maxVolumes = r.Num<uint8_t>("maxVolumes", 2);
-        l.maxGlobalHotSpares = r.Num<uint8_t>("maxGlobalHotSpares", 2);
-        l.maxPhysDisks = r.Num<uint8_t>("maxPhysDisks", 14);
-        l.minDrivesRaid0 = r.Num<uint8_t>("minDrivesRaid0", 2);
-        l.maxDrivesRaid0 = r.Num<uint8_t>("maxDrivesRaid0", 10);
-        l.minDrivesRaid1 = r.Num<uint8_t>("minDrivesRaid1", 2);
-        l.maxDrivesRaid1 = r.Num<uint8_t>("maxDrivesRaid1", 2);
-        l.minDrivesRaid1E = r.Num<uint8_t>("minDrivesRaid1E", 3);
-        l.maxDrivesRaid1E = r.Num<uint8_t>("maxDrivesRaid1E", 10);
-        l.minDrivesRaid10 = r.Num<uint8_t>("minDrivesRaid10", 4);
-        l.maxDrivesRaid10 = r.Num<uint8_t>("maxDrivesRaid10", 10);
-        l.defaultMetadataSize = r.Num<uint16_t>("defaultMetadataSize", 512);
-        r.Finish();
+        ReadSection(kRaidFields, a_.raid, DefaultContext{0, ir_});
     }
 
     // Blocks per simulated second of each background operation.
     void ReadRates()
     {
-        const json *v = o_.Get("rates");
-        json empty = json::object();
-        Obj r(v ? *v : empty, o_.Path("rates"));
-        BackgroundRates &rates = a_.rates;
-        rates.backgroundInit = r.Num<uint64_t>("backgroundInit", rates.backgroundInit);
-        rates.resync = r.Num<uint64_t>("resync", rates.resync);
-        rates.consistencyCheck = r.Num<uint64_t>("consistencyCheck", rates.consistencyCheck);
-        rates.capacityExpansion = r.Num<uint64_t>("capacityExpansion", rates.capacityExpansion);
-        r.Finish();
+        ReadSection(kRateFields, a_.rates, DefaultContext{0, ir_});
     }
 
     // The background operation running on a volume, over its whole range
@@ -1766,65 +2051,12 @@ ojson AdapterJson(const Adapter &a)
     ojson j;
     j["node"] = a.node;
     j["number"] = a.number;
-    j["pci"] = {{"deviceId", Hex(a.pciDeviceId, 4)},
-                {"revision", a.pciRevision},
-                {"subsystemVendorId", Hex(a.subsystemVendorId, 4)},
-                {"subsystemDeviceId", Hex(a.subsystemDeviceId, 4)},
-                {"bus", a.pciBus},
-                {"device", a.pciDevice},
-                {"function", a.pciFunction}};
-    j["driver"] = {{"version", TextJson(a.driverVersion)},
-                   {"hostScsiId", a.hostScsiId},
-                   {"adapterType", a.adapterType},
-                   {"mpiPortNumber", a.mpiPortNumber},
-                   {"mpiVersion", Hex(a.driverMpiVersion, 4)},
-                   {"firmwareWord", Hex(a.driverFirmwareWord, 8)}};
-    if (a.devicesAttachedGiven)
-    {
-        j["driver"]["devicesAttached"] = a.devicesAttached;
-    }
-    j["firmware"] = {{"msgVersion", Hex(a.msgVersion, 4)},
-                     {"capabilities", Hex(a.iocCapabilities, 8)},
-                     {"productId", Hex(a.productId, 4)},
-                     {"version", VersionText(a.firmwareVersion)},
-                     {"maxTargets", a.maxTargets},
-                     {"requestCredit", a.requestCredit},
-                     {"iocNumber", a.iocNumber},
-                     {"biosVersion", VersionText(a.biosVersion)},
-                     {"biosImageSize", a.biosImageSize}};
-    j["settings"] = {{"ioUnit1Flags", Hex(a.ioUnit1Flags, 8)},
-                     {"pciSlot", a.pciSlot},
-                     {"pcieWidth", a.pcieWidth},
-                     {"pcieSpeed", a.pcieSpeed},
-                     {"processorState", Hex(a.processorState, 8)},
-                     {"iocTemperature", a.iocTemperature},
-                     {"iocTemperatureUnits", a.iocTemperatureUnits},
-                     {"iocSpeed", a.iocSpeed},
-                     {"manufacturing4Flags", Hex(a.manufacturing4Flags, 8)},
-                     {"oemIdentifier", a.oemIdentifier},
-                     {"genericFlags0", Hex(a.genericFlags0, 8)},
-                     {"genericFlags1", Hex(a.genericFlags1, 8)},
-                     {"oemFlags0", Hex(a.oemFlags0, 8)},
-                     {"oemFlags1", Hex(a.oemFlags1, 8)},
-                     {"numPhys", a.numPhys}};
-    const RaidLimits &l = a.raid;
-    j["rates"] = {{"backgroundInit", a.rates.backgroundInit},
-                  {"resync", a.rates.resync},
-                  {"consistencyCheck", a.rates.consistencyCheck},
-                  {"capacityExpansion", a.rates.capacityExpansion}};
-    j["raid"] = {{"capabilities", Hex(l.capabilities, 8)},
-                 {"maxVolumes", l.maxVolumes},
-                 {"maxGlobalHotSpares", l.maxGlobalHotSpares},
-                 {"maxPhysDisks", l.maxPhysDisks},
-                 {"minDrivesRaid0", l.minDrivesRaid0},
-                 {"maxDrivesRaid0", l.maxDrivesRaid0},
-                 {"minDrivesRaid1", l.minDrivesRaid1},
-                 {"maxDrivesRaid1", l.maxDrivesRaid1},
-                 {"minDrivesRaid1E", l.minDrivesRaid1E},
-                 {"maxDrivesRaid1E", l.maxDrivesRaid1E},
-                 {"minDrivesRaid10", l.minDrivesRaid10},
-                 {"maxDrivesRaid10", l.maxDrivesRaid10},
-                 {"defaultMetadataSize", l.defaultMetadataSize}};
+    j["pci"] = SectionJson(kPciFields, a);
+    j["driver"] = SectionJson(kDriverFields, a);
+    j["firmware"] = SectionJson(kFirmwareFields, a);
+    j["settings"] = SectionJson(kSettingsFields, a);
+    j["rates"] = SectionJson(kRateFields, a.rates);
+    j["raid"] = SectionJson(kRaidFields, a.raid);
     ojson encs = ojson::array();
     for (const Enclosure &e : a.enclosures)
     {
@@ -2107,6 +2339,35 @@ bool ModelFromText(const std::string &text, Model *model, std::string *error)
         return false;
     }
     return ModelFromJson(doc, model, error);
+}
+
+std::string AdapterSectionFields(const std::string &key)
+{
+    if (key == kPciFields.key)
+    {
+        return SectionDoc(kPciFields);
+    }
+    if (key == kDriverFields.key)
+    {
+        return SectionDoc(kDriverFields);
+    }
+    if (key == kFirmwareFields.key)
+    {
+        return SectionDoc(kFirmwareFields);
+    }
+    if (key == kSettingsFields.key)
+    {
+        return SectionDoc(kSettingsFields);
+    }
+    if (key == kRateFields.key)
+    {
+        return SectionDoc(kRateFields);
+    }
+    if (key == kRaidFields.key)
+    {
+        return SectionDoc(kRaidFields);
+    }
+    return std::string();
 }
 
 std::string ModelToText(const Model &model)

@@ -24,6 +24,12 @@ nlohmann::ordered_json ModelToJson(const Model &model);
 bool ModelFromText(const std::string &text, Model *model, std::string *error);
 std::string ModelToText(const Model &model);
 
+// The field list of an adapter's flat section ("pci", "driver",
+// "firmware", "settings", "rates", "raid") as sim/README.md gives it: each
+// field with its default, from the rows the reader and the writer follow;
+// empty for any other key.
+std::string AdapterSectionFields(const std::string &key);
+
 }  // namespace qevsim
 
 #endif

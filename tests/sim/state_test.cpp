@@ -7,6 +7,8 @@
 #include "StateFile.h"
 
 #include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,6 +317,64 @@ TEST(SimState, SavedStateIsReplacedWhole)
     EXPECT_EQ(error, dir + "/missing.json: No such file or directory");
     unlink(path.c_str());
     rmdir(dir.c_str());
+}
+
+// The README lists each flat section's fields with their defaults as the
+// reader's and writer's rows have them: documentation, reader, writer and
+// defaults are one table.
+TEST(SimState, TheReadmeListsTheSectionsFieldsAsTheRowsHaveThem)
+{
+    std::ifstream in(std::string(QEVSIM_PRESETS) + "/../README.md");
+    ASSERT_TRUE(in);
+    std::stringstream readme;
+    readme << in.rdbuf();
+    for (const char *section : { "pci", "driver", "firmware", "settings", "rates", "raid" })
+    {
+        const std::string fields = qevsim::AdapterSectionFields(section);
+        ASSERT_FALSE(fields.empty()) << section;
+        const std::string row = std::string("| `") + section + "` | | " + fields + " |\n";
+        EXPECT_NE(readme.str().find(row), std::string::npos) << "sim/README.md lacks the row:\n" << row;
+    }
+    EXPECT_EQ(qevsim::AdapterSectionFields("disks"), "");
+}
+
+// Each flat section's fields written and read back: every field of the
+// complete form reads back as written, and one left out takes the row's
+// default.
+TEST(SimState, TheSectionsRowsReadWhatTheyWrite)
+{
+    qevsim::Model m = ModelOf(R"({"adapters": [ { "firmware": {"ir": false},
+        "pci": {"bus": 7, "deviceId": "0x0302"}, "driver": {"devicesAttached": 3, "version": "qev3 18"},
+        "settings": {"pciSlot": 255}, "rates": {"resync": 5}, "raid": {"maxVolumes": 1} } ]})");
+    const qevsim::Adapter &a = m.adapters[0];
+    EXPECT_EQ(a.pciBus, 7u);
+    EXPECT_EQ(a.pciDeviceId, 0x0302u);
+    EXPECT_EQ(a.pciRevision, 2u);
+    EXPECT_TRUE(a.devicesAttachedGiven);
+    EXPECT_EQ(a.devicesAttached, 3u);
+    EXPECT_EQ(a.driverVersion, "qev3 18");
+    EXPECT_EQ(a.productId, 0x2102u) << "the default without IR firmware";
+    EXPECT_EQ(a.raid.capabilities, 0u) << "the default without IR firmware";
+    EXPECT_EQ(a.raid.maxVolumes, 1u);
+    EXPECT_EQ(a.pciSlot, 255u);
+    EXPECT_EQ(a.rates.resync, 5u);
+    EXPECT_EQ(a.rates.backgroundInit, 0x20000u);
+    const std::string once = qevsim::ModelToText(m);
+    EXPECT_NE(once.find("\"deviceId\": \"0x0302\""), std::string::npos);
+    EXPECT_NE(once.find("\"devicesAttached\": 3"), std::string::npos);
+    qevsim::Model again;
+    std::string error;
+    ASSERT_TRUE(qevsim::ModelFromText(once, &again, &error)) << error;
+    EXPECT_EQ(qevsim::ModelToText(again), once);
+
+    // Out of a field's range, by the field's own width.
+    EXPECT_FALSE(qevsim::ModelFromText(R"({"adapters": [ { "pci": {"revision": 256} } ]})", &again, &error));
+    EXPECT_EQ(error, "adapters[0].pci.revision: value out of range");
+    EXPECT_FALSE(qevsim::ModelFromText(R"({"adapters": [ { "settings": {"iocTemperature": 65536} } ]})", &again,
+                                       &error));
+    EXPECT_EQ(error, "adapters[0].settings.iocTemperature: value out of range");
+    EXPECT_FALSE(qevsim::ModelFromText(R"({"adapters": [ { "raid": {"maxVolume": 1} } ]})", &again, &error));
+    EXPECT_EQ(error, "adapters[0].raid.maxVolume: unknown field");
 }
 
 }  // namespace
