@@ -148,7 +148,8 @@ def run(tree, work, state, command, traced):
                             ["--", os.path.join(tree, program)] + arguments,
                             input=ANSWERS, capture_output=True, env=env, cwd=work)
     trace_text = b""
-    if traced:
+    # A run that opened no control node (a usage error, say) leaves no trace.
+    if traced and os.path.exists(trace):
         with open(trace, "rb") as f:
             trace_text = f.read()
     with open(state, "rb") as f:
