@@ -377,4 +377,41 @@ TEST(SimState, TheSectionsRowsReadWhatTheyWrite)
     EXPECT_EQ(error, "adapters[0].raid.maxVolume: unknown field");
 }
 
+// Every preset and every test topology: the state it makes, written, read
+// and written again, is the same text; nothing is lost or changed between
+// the reader and the writer.
+TEST(SimState, EveryPresetAndTopologyWritesReadsAndWritesAlike)
+{
+    std::vector<std::string> files;
+    for (const std::string &dir : { std::string(QEVSIM_PRESETS), std::string(KELDRU_TEST_DATA) + "/topologies" })
+    {
+        DIR *d = opendir(dir.c_str());
+        ASSERT_NE(d, nullptr) << dir;
+        while (dirent *e = readdir(d))
+        {
+            const std::string name = e->d_name;
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+            {
+                files.push_back(dir + "/" + name);
+            }
+        }
+        closedir(d);
+    }
+    ASSERT_GE(files.size(), 10u);
+    for (const std::string &file : files)
+    {
+        SCOPED_TRACE(file);
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        qevsim::Model first;
+        std::string error;
+        ASSERT_TRUE(qevsim::ModelFromText(text.str(), &first, &error)) << error;
+        const std::string once = qevsim::ModelToText(first);
+        qevsim::Model second;
+        ASSERT_TRUE(qevsim::ModelFromText(once, &second, &error)) << error;
+        EXPECT_EQ(qevsim::ModelToText(second), once);
+    }
+}
+
 }  // namespace
