@@ -287,18 +287,20 @@ struct Reader
 // Where the text of a field of device bytes lies: the bytes up to the
 // first zero (`length` of them), and of those the ones from `first` to
 // `last`, without the blanks that pad a trimmed field; `plain` when each of
-// those is printable ASCII.
+// those is printable ASCII (the field's bytes then need no _hex sibling);
+// `null` when there are none and the field is null then.
 struct TextSpan
 {
     size_t length;
     size_t first;
     size_t last;
     bool plain;
+    bool null;
 };
 
-TextSpan SpanOf(const uint8_t *bytes, size_t count, Padding padding)
+TextSpan SpanOf(const uint8_t *bytes, size_t count, Padding padding, WhenEmpty whenEmpty)
 {
-    TextSpan span{ 0, 0, 0, true };
+    TextSpan span{ 0, 0, 0, true, false };
     while (span.length < count && bytes[span.length] != 0)
     {
         span.length++;
@@ -323,13 +325,18 @@ TextSpan SpanOf(const uint8_t *bytes, size_t count, Padding padding)
             break;
         }
     }
+    span.null = span.first == span.last && whenEmpty == WhenEmpty::Null;
     return span;
 }
 
-// The text of a span: printable ASCII as it is, every other byte as the
-// character of its own value, in UTF-8.
-std::string SpanText(const uint8_t *bytes, const TextSpan &span)
+// The field's value: null, or its text, printable ASCII as it is and every
+// other byte as the character of its own value, in UTF-8.
+Json SpanValue(const uint8_t *bytes, const TextSpan &span)
 {
+    if (span.null)
+    {
+        return Json();
+    }
     std::string text;
     text.reserve(2 * (span.last - span.first));
     for (size_t i = span.first; i < span.last; i++)
@@ -345,7 +352,7 @@ std::string SpanText(const uint8_t *bytes, const TextSpan &span)
             text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
         }
     }
-    return text;
+    return Json(std::move(text));
 }
 
 // The fields of an entry, given one after the other, each once, to what
@@ -406,13 +413,8 @@ public:
     }
     void Text(const char *key, const uint8_t *bytes, size_t count, Padding padding, WhenEmpty whenEmpty) override
     {
-        const TextSpan span = SpanOf(bytes, count, padding);
-        if (span.first == span.last && whenEmpty == WhenEmpty::Null)
-        {
-            Add(entry_, key, Json());
-            return;
-        }
-        Add(entry_, key, SpanText(bytes, span));
+        const TextSpan span = SpanOf(bytes, count, padding, whenEmpty);
+        Add(entry_, key, SpanValue(bytes, span));
         if (!span.plain)
         {
             Add(entry_, (std::string(key) + "_hex").c_str(), report::HexBytes(bytes, span.length));
@@ -471,14 +473,16 @@ public:
     }
     void Text(const char *key, const uint8_t *bytes, size_t count, Padding padding, WhenEmpty whenEmpty) override
     {
-        const TextSpan span = SpanOf(bytes, count, padding);
+        const TextSpan span = SpanOf(bytes, count, padding, whenEmpty);
         Key(key);
-        if (span.first == span.last && whenEmpty == WhenEmpty::Null)
+        if (span.null)
         {
             out_.Raw("null", 4);
-            return;
         }
-        out_.DeviceBytes(bytes + span.first, span.last - span.first);
+        else
+        {
+            out_.DeviceBytes(bytes + span.first, span.last - span.first);
+        }
         if (!span.plain)
         {
             Key((std::string(key) + "_hex").c_str());
@@ -1168,13 +1172,8 @@ bool CollectController(unsigned index, Reading reading, DeviceEntries entries, J
 void PutText(Json &d, const std::string &key, const uint8_t *bytes, size_t count, Padding padding,
              WhenEmpty whenEmpty)
 {
-    const TextSpan span = SpanOf(bytes, count, padding);
-    if (span.first == span.last && whenEmpty == WhenEmpty::Null)
-    {
-        d[key] = Json();
-        return;
-    }
-    d[key] = SpanText(bytes, span);
+    const TextSpan span = SpanOf(bytes, count, padding, whenEmpty);
+    d[key] = SpanValue(bytes, span);
     if (!span.plain)
     {
         d[key + "_hex"] = HexBytes(bytes, span.length);
