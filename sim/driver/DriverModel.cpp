@@ -1,7 +1,8 @@
 #include "DriverModel.h"
 
+#include "../Text.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <algorithm>
 #include <cstring>
 
@@ -14,15 +15,6 @@ constexpr uint32_t kMaxMessageBytes = 128;
 
 // The largest buffer the driver maps for one request.
 constexpr uint32_t kMaxTransferBytes = 16u << 20;
-
-// "0x" and at least `digits` lower-case hexadecimal digits, as the trace
-// writes numbers.
-std::string Hex(uint64_t value, int digits)
-{
-    char text[24];
-    snprintf(text, sizeof text, "0x%0*llx", digits, static_cast<unsigned long long>(value));
-    return text;
-}
 
 std::string AdapterField(uint32_t number)
 {
@@ -84,67 +76,57 @@ int DriverModel::Ioctl(const std::string &node, unsigned long request, uint64_t 
     }
 }
 
-int DriverModel::IocInfo(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
+// A request whose record the driver reads whole, checks, hands to the
+// answer in place and writes back: the trace gets the request's name, the
+// adapter and the record's own `fields`.
+template <typename Record, typename Fields, typename Answer>
+int RecordInPlace(const char *name, uint64_t argument, UserMemory &memory, std::string *trace, Fields fields,
+                  Answer answer)
 {
     if (trace)
     {
-        *trace += " IOC_INFO";
+        *trace += name;
     }
-    DRIVER_IOC_INFO info;
-    if (!memory.Read(argument, &info, sizeof info))
+    Record record;
+    if (!memory.Read(argument, &record, sizeof record))
     {
         return -EFAULT;
     }
     if (trace)
     {
-        *trace += AdapterField(info.Header.AdapterNumber);
+        *trace += AdapterField(record.Header.AdapterNumber) + fields(record);
     }
-    if (info.Header.RecordSize != sizeof info)
+    if (record.Header.RecordSize != sizeof record)
     {
         return -EINVAL;
     }
-    const int answered = answers_.IocInfo(node, &info, trace);
+    const int answered = answer(&record);
     if (answered != 0)
     {
         return answered < 0 ? answered : 0;
     }
-    if (!memory.Write(argument, &info, sizeof info))
+    if (!memory.Write(argument, &record, sizeof record))
     {
         return -EFAULT;
     }
     return 0;
 }
 
+int DriverModel::IocInfo(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
+{
+    return RecordInPlace<DRIVER_IOC_INFO>(
+        " IOC_INFO", argument, memory, trace, [](const DRIVER_IOC_INFO &) { return std::string(); },
+        [&](DRIVER_IOC_INFO *record) { return answers_.IocInfo(node, record, trace); });
+}
+
 int DriverModel::Mapping(const std::string &node, uint64_t argument, UserMemory &memory, std::string *trace)
 {
-    if (trace)
-    {
-        *trace += " MAPPING";
-    }
-    DRIVER_BUS_TARGET_MAPPING map;
-    if (!memory.Read(argument, &map, sizeof map))
-    {
-        return -EFAULT;
-    }
-    if (trace)
-    {
-        *trace += AdapterField(map.Header.AdapterNumber);
-        *trace += " handle=" + Hex(map.DevHandle, 4) + " bus=" + Hex(map.Bus, 8) + " target=" + Hex(map.TargetId, 8);
-    }
-    if (map.Header.RecordSize != sizeof map)
-    {
-        return -EINVAL;
-    }
-    const int answered = answers_.Mapping(node, &map, trace);
-    if (answered != 0)
-    {
-        return answered < 0 ? answered : 0;
-    }
-    if (!memory.Write(argument, &map, sizeof map))
-    {
-        return -EFAULT;
-    }
-    return 0;
+    return RecordInPlace<DRIVER_BUS_TARGET_MAPPING>(
+        " MAPPING", argument, memory, trace,
+        [](const DRIVER_BUS_TARGET_MAPPING &map) {
+            return " handle=" + Hex(map.DevHandle, 4) + " bus=" + Hex(map.Bus, 8) + " target=" + Hex(map.TargetId, 8);
+        },
+        [&](DRIVER_BUS_TARGET_MAPPING *record) { return answers_.Mapping(node, record, trace); });
 }
 
 int DriverModel::MpiCommand(const std::string &node, bool wide, uint64_t argument, UserMemory &memory,
