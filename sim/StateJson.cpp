@@ -781,8 +781,8 @@ constexpr FieldSection<Adapter> kPciFields = Section("pci", "", "", kPciRows);
 constexpr FieldRow<Adapter> DevicesAttachedRow()
 {
     FieldRow<Adapter> row =
-        Computed("devicesAttached", &Adapter::devicesAttached, FieldForm::Decimal, 0, k32, nullptr,
-                 "(IOC_INFO's count; when left out, the exposed disks, enclosure processors and exposed volumes)");
+        Number("devicesAttached", &Adapter::devicesAttached, FieldForm::Decimal, 0, k32, 0,
+               "(IOC_INFO's count; when left out, the exposed disks, enclosure processors and exposed volumes)");
     row.given = &Adapter::devicesAttachedGiven;
     return row;
 }
@@ -934,12 +934,12 @@ ojson SectionJson(const FieldSection<Record> &section, const Record &record)
 
 // A field's default as sim/README.md states it: the value itself (in the
 // README's spelling of numbers) and the row's note, or the note alone for a
-// default the reader computes.
+// default the reader computes and for a field written only when given.
 template <typename Record>
 std::string DefaultDoc(const FieldRow<Record> &row)
 {
     const std::string note = row.note ? row.note : "";
-    if (row.computed || (row.given && row.value == 0))
+    if (row.computed || row.given)
     {
         return note;
     }
@@ -2341,33 +2341,18 @@ bool ModelFromText(const std::string &text, Model *model, std::string *error)
     return ModelFromJson(doc, model, error);
 }
 
+// The field list of the section with that key among these, or empty.
+template <typename... Records>
+std::string SectionDocOf(const std::string &key, const FieldSection<Records> &...sections)
+{
+    std::string doc;
+    ((key == sections.key ? (void)(doc = SectionDoc(sections)) : (void)0), ...);
+    return doc;
+}
+
 std::string AdapterSectionFields(const std::string &key)
 {
-    if (key == kPciFields.key)
-    {
-        return SectionDoc(kPciFields);
-    }
-    if (key == kDriverFields.key)
-    {
-        return SectionDoc(kDriverFields);
-    }
-    if (key == kFirmwareFields.key)
-    {
-        return SectionDoc(kFirmwareFields);
-    }
-    if (key == kSettingsFields.key)
-    {
-        return SectionDoc(kSettingsFields);
-    }
-    if (key == kRateFields.key)
-    {
-        return SectionDoc(kRateFields);
-    }
-    if (key == kRaidFields.key)
-    {
-        return SectionDoc(kRaidFields);
-    }
-    return std::string();
+    return SectionDocOf(key, kPciFields, kDriverFields, kFirmwareFields, kSettingsFields, kRateFields, kRaidFields);
 }
 
 std::string ModelToText(const Model &model)
