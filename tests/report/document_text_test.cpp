@@ -1,6 +1,7 @@
 // The document's text: the JSON writer's own layout (two blanks a level,
 // "key": value), in printable ASCII whatever the document's strings hold.
 #include "Facts.h"
+#include "JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,30 @@ TEST(DocumentText, WritesBytesThatAreNoUtf8AsTheReplacementCharacter)
     for (const auto &c : cases)
     {
         EXPECT_EQ(DocumentText(Json(c.text)), c.expected) << c.what;
+    }
+}
+
+// An entry written ahead stands in the document where its object would:
+// written for its place, or for another one and moved there.
+TEST(DocumentText, AnEntryWrittenAheadStandsAsItsObject)
+{
+    Json entry = Json::object();
+    entry["role"] = "device";
+    entry["pi"] = Json::object({ { "supported", true }, { "enabled", false } });
+    entry["levels"] = Json::array({ "RAID0", "RAID1" });
+    Json expected = Json::object();
+    expected["controllers"] = Json::array({ Json::object({ { "physical_devices", Json::array({ entry }) } }) });
+    // The entry stands at indentation 8.
+    for (unsigned writtenAt : { 8u, 0u, 2u, 12u })
+    {
+        report::JsonText text;
+        text.Value(entry, writtenAt);
+        const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text.Data());
+        Json doc = Json::object();
+        doc["controllers"] = Json::array({ Json::object(
+            { { "physical_devices",
+                Json::array({ Json::binary(Json::binary_t::container_type(bytes, bytes + text.Size()), writtenAt) }) } }) });
+        EXPECT_EQ(DocumentText(doc), DocumentText(expected)) << "written at " << writtenAt;
     }
 }
 

@@ -62,13 +62,20 @@ const std::vector<ReadingCase> &Cases()
     return cases;
 }
 
+// The case's controller, derived from its source.
+SimController Prepared(const ReadingCase &c)
+{
+    SimController sim = SimController::From(c.source);
+    c.derive(sim);
+    return sim;
+}
+
 TEST(ReportReadings, TheRaidReadingJudgesAsTheFullReading)
 {
     for (const ReadingCase &c : Cases())
     {
         SCOPED_TRACE(c.name);
-        SimController sim = SimController::From(c.source);
-        c.derive(sim);
+        SimController sim = Prepared(c);
         for (const std::vector<std::string> &settings :
              { std::vector<std::string>{ "-v" }, std::vector<std::string>{ "-v", "--min-hot-spares", "2" },
                std::vector<std::string>{ "-v", "--expect-volumes", "3", "--consistency-check-ok" } })
@@ -112,8 +119,7 @@ TEST(ReportReadings, TheRaidReadingsExpositionIsTheFullOnesOfWhatItReads)
     for (const ReadingCase &c : Cases())
     {
         SCOPED_TRACE(c.name);
-        SimController sim = SimController::From(c.source);
-        c.derive(sim);
+        SimController sim = Prepared(c);
         const ReportRun fast = RunReport(sim, { "--prometheus" });
         const ReportRun whole = RunReport(sim, { "--prometheus", "--full" });
         EXPECT_EQ(fast.result.run.status, whole.result.run.status);

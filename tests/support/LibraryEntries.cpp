@@ -55,6 +55,25 @@ static QEVLIB2_HANDLE Header(PTR_LIBRARY_EXTENSION PtrLibraryExtension, ENTRY_HE
     return PtrHeader->Handle;
 }
 
+/* A RAID physical disk added to the list `Add` keeps under `PtrParent`
+ * (a volume's members or the adapter's hot spares). */
+static ZAM_STATUS AddPhysDisk(PTR_LIBRARY_EXTENSION PtrLibraryExtension,
+                              ZAM_STATUS (*Add)(PTR_LIBRARY_EXTENSION, PTR_RAID_PHYS_DISK_ENTRY *, PTR_QEVLIB2_HANDLE),
+                              PTR_QEVLIB2_HANDLE PtrParent, U32 AdapterNumber, U32 Target, U16 DevHandle,
+                              U8 PhysDiskNum, QEVLIB2_HANDLE *PtrHandle)
+{
+    PTR_RAID_PHYS_DISK_ENTRY disk = NULL;
+    const ZAM_STATUS status = Add(PtrLibraryExtension, &disk, PtrParent);
+    if (status != ZAM_STATUS_SUCCESS)
+    {
+        return status;
+    }
+    *PtrHandle = Header(PtrLibraryExtension, &disk->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, AdapterNumber, 1, Target);
+    disk->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = DevHandle;
+    disk->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = PhysDiskNum;
+    return ZAM_STATUS_SUCCESS;
+}
+
 ZAM_STATUS AddLibraryEntries(PTR_LIBRARY_EXTENSION PtrLibraryExtension, U32 AdapterNumber,
                              const STAND_IN_NODE *PtrNode, LIBRARY_ENTRIES *PtrEntries)
 {
@@ -95,24 +114,14 @@ ZAM_STATUS AddLibraryEntries(PTR_LIBRARY_EXTENSION PtrLibraryExtension, U32 Adap
     PtrEntries->Volume = Header(ext, &volume->Header, QEVLIB2_ENTRY_FLAGS_RAID_VOLUME, AdapterNumber, 1, 0);
     volume->VolDevHandle = FIXTURE_VOLUME_DEV_HANDLE;
 
-    PTR_RAID_PHYS_DISK_ENTRY member = NULL;
-    if ((status = QevLib2DeviceListAddRaidPhysDisk(ext, &member, &PtrEntries->Volume)) != ZAM_STATUS_SUCCESS)
+    if ((status = AddPhysDisk(ext, QevLib2DeviceListAddRaidPhysDisk, &PtrEntries->Volume, AdapterNumber, 1,
+                              FIXTURE_MEMBER_DEV_HANDLE, FIXTURE_MEMBER_PHYS_DISK_NUM, &PtrEntries->Member)) !=
+        ZAM_STATUS_SUCCESS)
     {
         return status;
     }
-    PtrEntries->Member = Header(ext, &member->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, AdapterNumber, 1, 1);
-    member->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = FIXTURE_MEMBER_DEV_HANDLE;
-    member->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = FIXTURE_MEMBER_PHYS_DISK_NUM;
-
-    PTR_RAID_PHYS_DISK_ENTRY spare = NULL;
-    if ((status = QevLib2DeviceListAddRaidHotSpare(ext, &spare, &PtrEntries->Adapter)) != ZAM_STATUS_SUCCESS)
-    {
-        return status;
-    }
-    PtrEntries->HotSpare = Header(ext, &spare->Header, QEVLIB2_ENTRY_FLAGS_RAID_PHYS_DISK, AdapterNumber, 1, 2);
-    spare->PhysDiskInfo.RaidPhysDiskConfig.DevHandle = FIXTURE_SPARE_DEV_HANDLE;
-    spare->PhysDiskInfo.RaidPhysDiskConfig.PhysDiskNum = FIXTURE_SPARE_PHYS_DISK_NUM;
-    return ZAM_STATUS_SUCCESS;
+    return AddPhysDisk(ext, QevLib2DeviceListAddRaidHotSpare, &PtrEntries->Adapter, AdapterNumber, 2,
+                       FIXTURE_SPARE_DEV_HANDLE, FIXTURE_SPARE_PHYS_DISK_NUM, &PtrEntries->HotSpare);
 }
 
 ZAM_STATUS RemoveLibraryEntries(PTR_LIBRARY_EXTENSION PtrLibraryExtension)
