@@ -608,6 +608,7 @@ private:
         v.wwid = VolumeWwid(a_.number, handle);
         v.target = target;
         v.piEnabled = pi;
+        v.activeConfig = true;
         for (size_t i = 0; i < n; i++)
         {
             PhysDisk pd;

@@ -86,7 +86,8 @@ struct CompatibilityAnswer
     uint8_t state = 0;            // as a candidate: 0 compatible, 1 not
 };
 
-// A disk (or other end device) in an enclosure slot.
+// A disk (or other end device) in an enclosure slot. The state reader's
+// rows give every field its default.
 struct Disk
 {
     uint16_t handle = 0;          // firmware device handle
@@ -95,7 +96,7 @@ struct Disk
     Protocol protocol = Protocol::Sas;
     Media media = Media::Hdd;
     uint64_t blocks = 0;          // logical blocks on the medium
-    uint32_t blockSize = 512;
+    uint32_t blockSize = 0;
     uint64_t sasAddress = 0;
     uint64_t deviceId = 0;        // the logical unit's NAA identifier (VPD 0x83)
     std::string vendor;           // standard INQUIRY texts
@@ -107,7 +108,7 @@ struct Disk
     uint8_t peripheralType = 0;   // INQUIRY byte 0 bits 0-4
     bool removable = false;
     uint16_t rotationRate = 0;    // VPD 0xB1; 1 = solid-state
-    uint8_t formFactor = 2;       // VPD 0xB1 nominal form factor
+    uint8_t formFactor = 0;       // VPD 0xB1 nominal form factor
     uint8_t phy = 0;              // the adapter PHY it is reached through
     uint8_t port = 0;
     uint8_t accessStatus = 0;     // SAS Device page 0 AccessStatus
@@ -134,14 +135,15 @@ struct Expander
     uint8_t port = 0;
 };
 
-// An enclosure and its enclosure processor.
+// An enclosure and its enclosure processor (the state reader's rows give
+// every field its default).
 struct Enclosure
 {
     uint16_t handle = 0;
     uint64_t logicalId = 0;
-    uint16_t numSlots = 12;
+    uint16_t numSlots = 0;
     uint16_t startSlot = 0;
-    bool processor = true;        // has an enclosure processor device
+    bool processor = false;       // has an enclosure processor device
     uint16_t processorHandle = 0; // device handle of the processor
     uint64_t processorSasAddress = 0;
     uint32_t processorTarget = 0;
@@ -195,6 +197,8 @@ struct BackgroundRates
     uint64_t capacityExpansion = 0;
 };
 
+// A volume (the state reader's rows give every field its default; the
+// firmware sets every one of a volume it creates).
 struct Volume
 {
     uint16_t handle = 0;
@@ -205,7 +209,7 @@ struct Volume
     uint16_t settings = 0;        // VolumeSettings.Settings
     uint8_t hotSparePool = 0;
     uint64_t maxLba = 0;
-    uint32_t stripeSize = 128;    // blocks
+    uint32_t stripeSize = 0;      // blocks
     uint8_t resyncRate = 0;
     uint16_t dataScrubDuration = 0;
     std::string name;             // at most 16 characters
@@ -216,7 +220,7 @@ struct Volume
     BackgroundOperation operation;
     // In RAID Configuration page 0's active configuration; an inactive
     // (foreign) volume may stand outside it until activated.
-    bool activeConfig = true;
+    bool activeConfig = false;
     MappingAnswer mapping;
 };
 

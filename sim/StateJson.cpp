@@ -15,6 +15,7 @@
 #include "Identity.h"
 #include "JsonNumber.h"
 #include "JsonText.h"
+#include "StateSchema.h"
 #include "Text.h"
 #include "qev_ioctl.h"
 
@@ -23,12 +24,9 @@ using ojson = nlohmann::ordered_json;
 
 namespace qevsim {
 
-namespace {
+using namespace schema;
 
-struct SchemaError : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
+namespace {
 
 // Identity ranges of simulated objects. Device handles of disks, enclosure
 // processors and volumes share one space; disks and processors count up
@@ -49,324 +47,25 @@ constexpr uint8_t kTypeRaid1 = 2;
 constexpr uint8_t kPdStateHotSpare = 4;
 constexpr uint8_t kHotSparePool0 = 0x01;
 
-struct Name
-{
-    const char *text;
-    unsigned value;
-};
 
-const Name kVolumeTypes[] = {{"RAID0", 0}, {"RAID1E", 1}, {"RAID1", 2}, {"RAID10", 5}};
-const Name kVolumeStates[] = {{"missing", 0},  {"failed", 1},   {"initializing", 2},
+constexpr Name kVolumeTypes[] = {{"RAID0", 0}, {"RAID1E", 1}, {"RAID1", 2}, {"RAID10", 5}};
+constexpr Name kVolumeStates[] = {{"missing", 0},  {"failed", 1},   {"initializing", 2},
                               {"online", 3},   {"degraded", 4}, {"optimal", 5}};
-const Name kPhysDiskStates[] = {{"not-configured", 0}, {"not-compatible", 1}, {"offline", 2},
+constexpr Name kPhysDiskStates[] = {{"not-configured", 0}, {"not-compatible", 1}, {"offline", 2},
                                 {"online", 3},         {"hot-spare", 4},      {"degraded", 5},
                                 {"rebuilding", 6},     {"optimal", 7}};
-const Name kOfflineReasons[] = {{"none", 0},         {"missing", 1},         {"failed", 3},
+constexpr Name kOfflineReasons[] = {{"none", 0},         {"missing", 1},         {"failed", 3},
                                 {"initializing", 4}, {"requested", 5},       {"failed-requested", 6},
                                 {"other", 255}};
-const Name kOperations[] = {{"none", unsigned(Operation::None)},
+constexpr Name kOperations[] = {{"none", unsigned(Operation::None)},
                             {"background-init", unsigned(Operation::BackgroundInit)},
                             {"resync", unsigned(Operation::Resync)},
                             {"consistency-check", unsigned(Operation::ConsistencyCheck)},
                             {"capacity-expansion", unsigned(Operation::CapacityExpansion)}};
-const Name kIncompatibleReasons[] = {{"none", 0},         {"protocol", 1}, {"block-size", 2},
+constexpr Name kIncompatibleReasons[] = {{"none", 0},         {"protocol", 1}, {"block-size", 2},
                                      {"max-lba", 3},      {"sata-extended-command", 4},
                                      {"removable-media", 5}, {"media-type", 6}, {"other", 255}};
 
-bool SameText(const std::string &a, const char *b)
-{
-    size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n)
-    {
-        return false;
-    }
-    for (size_t i = 0; i < n; i++)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-template <size_t N>
-ojson NameOfO(const Name (&names)[N], unsigned value)
-{
-    for (const Name &n : names)
-    {
-        if (n.value == value)
-        {
-            return n.text;
-        }
-    }
-    return value;
-}
-
-std::string VersionText(uint32_t version)
-{
-    char text[24];
-    snprintf(text, sizeof text, "%u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF,
-             (version >> 8) & 0xFF, version & 0xFF);
-    return text;
-}
-
-// Whether the bytes are valid UTF-8 (no overlong form, no surrogate, no
-// code point above U+10FFFF).
-bool IsUtf8(const std::string &text)
-{
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const uint8_t lead = static_cast<uint8_t>(text[i]);
-        size_t length;
-        uint32_t value;
-        uint32_t least;
-        if (lead < 0x80)
-        {
-            i++;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF)
-        {
-            length = 2, value = lead & 0x1Fu, least = 0x80;
-        }
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            length = 3, value = lead & 0x0Fu, least = 0x800;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            length = 4, value = lead & 0x07u, least = 0x10000;
-        }
-        else
-        {
-            return false;
-        }
-        if (text.size() - i < length)
-        {
-            return false;
-        }
-        for (size_t k = 1; k < length; k++)
-        {
-            const uint8_t next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-            {
-                return false;
-            }
-            value = (value << 6) | (next & 0x3Fu);
-        }
-        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-// A text field of the state: the text itself when it is UTF-8, otherwise
-// its bytes as {"hex": "fffe..."}, a form no text of a state takes
-// otherwise (firmware and devices keep bytes, not characters).
-ojson TextJson(const std::string &text)
-{
-    if (IsUtf8(text))
-    {
-        return text;
-    }
-    return ojson{{"hex", HexBytes(reinterpret_cast<const uint8_t *>(text.data()), text.size())}};
-}
-
-// One JSON object being read: remembers which fields were taken, so a
-// misspelt field in a hand-written topology is reported, not ignored.
-class Obj
-{
-public:
-    Obj(const json &j, std::string path) : j_(j), path_(std::move(path))
-    {
-        if (!j_.is_object())
-        {
-            throw SchemaError(path_ + ": expected an object");
-        }
-    }
-
-    std::string Path(const std::string &key) const { return path_.empty() ? key : path_ + "." + key; }
-    const std::string &Path() const { return path_; }
-
-    const json *Get(const std::string &key)
-    {
-        auto it = j_.find(key);
-        if (it == j_.end())
-        {
-            return nullptr;
-        }
-        used_.insert(key);
-        return &*it;
-    }
-
-    bool Has(const std::string &key) const { return j_.contains(key); }
-
-    template <typename T>
-    T Num(const std::string &key, T def)
-    {
-        const json *v = Get(key);
-        return v ? ToNum<T>(*v, Path(key)) : def;
-    }
-
-    bool Bool(const std::string &key, bool def)
-    {
-        const json *v = Get(key);
-        if (!v)
-        {
-            return def;
-        }
-        if (!v->is_boolean())
-        {
-            throw SchemaError(Path(key) + ": expected true or false");
-        }
-        return v->get<bool>();
-    }
-
-    std::string Str(const std::string &key, const std::string &def)
-    {
-        const json *v = Get(key);
-        if (!v)
-        {
-            return def;
-        }
-        if (v->is_object() && v->size() == 1 && v->contains("hex") && (*v)["hex"].is_string())
-        {
-            // Bytes that are no UTF-8 text.
-            const std::string hex = (*v)["hex"].get<std::string>();
-            std::string bytes(hex.size() / 2, '\0');
-            if (hex.size() % 2 != 0 || !ParseHexBytes(hex, reinterpret_cast<uint8_t *>(&bytes[0])))
-            {
-                throw SchemaError(Path(key) + ".hex: expected pairs of hexadecimal digits");
-            }
-            return bytes;
-        }
-        if (!v->is_string())
-        {
-            throw SchemaError(Path(key) + ": expected a string, or {\"hex\": ...} for bytes");
-        }
-        return v->get<std::string>();
-    }
-
-    // A number of at most `max`.
-    uint64_t Bounded(const std::string &key, uint64_t def, uint64_t max)
-    {
-        const json *v = Get(key);
-        if (!v)
-        {
-            return def;
-        }
-        const unsigned long long value = JsonNumber<SchemaError>(*v, Path(key));
-        if (value > max)
-        {
-            throw SchemaError(Path(key) + ": value out of range");
-        }
-        return value;
-    }
-
-    uint32_t Version(const std::string &key, uint32_t def)
-    {
-        const json *v = Get(key);
-        if (!v)
-        {
-            return def;
-        }
-        if (v->is_string())
-        {
-            unsigned a, b, c, d;
-            char extra;
-            std::string text = v->get<std::string>();
-            if (sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) == 4 && a < 256 &&
-                b < 256 && c < 256 && d < 256)
-            {
-                return (a << 24) | (b << 16) | (c << 8) | d;
-            }
-        }
-        return ToNum<uint32_t>(*v, Path(key));
-    }
-
-    template <size_t N>
-    unsigned Enum(const std::string &key, const Name (&names)[N], unsigned def, unsigned max = 255)
-    {
-        const json *v = Get(key);
-        if (!v)
-        {
-            return def;
-        }
-        if (v->is_string())
-        {
-            std::string text = v->get<std::string>();
-            for (const Name &n : names)
-            {
-                if (SameText(text, n.text))
-                {
-                    return n.value;
-                }
-            }
-            std::string known;
-            for (const Name &n : names)
-            {
-                known += known.empty() ? "" : ", ";
-                known += n.text;
-            }
-            if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
-            {
-                throw SchemaError(Path(key) + ": unknown value \"" + text + "\" (known: " + known + ")");
-            }
-        }
-        unsigned value = ToNum<unsigned>(*v, Path(key));
-        if (value > max)
-        {
-            throw SchemaError(Path(key) + ": value out of range");
-        }
-        return value;
-    }
-
-    void Finish() const
-    {
-        for (auto it = j_.begin(); it != j_.end(); ++it)
-        {
-            if (!used_.count(it.key()))
-            {
-                throw SchemaError(Path(it.key()) + ": unknown field");
-            }
-        }
-    }
-
-    template <typename T>
-    static T ToNum(const json &v, const std::string &path)
-    {
-        unsigned long long value = JsonNumber<SchemaError>(v, path);
-        if (value > std::numeric_limits<T>::max())
-        {
-            throw SchemaError(path + ": value out of range");
-        }
-        return static_cast<T>(value);
-    }
-
-private:
-    const json &j_;
-    std::string path_;
-    std::set<std::string> used_;
-};
-
-const json &Array(const json *v, const std::string &path)
-{
-    if (!v->is_array())
-    {
-        throw SchemaError(path + ": expected a list");
-    }
-    return *v;
-}
-
-std::string Indexed(const std::string &path, size_t i)
-{
-    return path + "[" + std::to_string(i) + "]";
-}
 
 // Allocates unused identities in ascending order.
 class Allocator
@@ -444,186 +143,201 @@ std::vector<uint8_t> HexData(const json &v, const std::string &path, size_t max)
     return bytes;
 }
 
-// The name of a field that an enclosure's processor carries with a prefix.
-std::string FactKey(const std::string &prefix, const char *name)
-{
-    if (prefix.empty())
-    {
-        return name;
-    }
-    std::string key = prefix + name;
-    key[prefix.size()] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[prefix.size()])));
-    return key;
-}
-
 constexpr size_t kMaxInquiryLength = 1024;
-const Name kAssociations[] = {{"logical-unit", 0}, {"target-port", 1}, {"target-device", 2}};
-const Name kCodeSets[] = {{"binary", 1}, {"ascii", 2}, {"utf-8", 3}};
+constexpr Name kAssociations[] = {{"logical-unit", 0}, {"target-port", 1}, {"target-device", 2}};
+constexpr Name kCodeSets[] = {{"binary", 1}, {"ascii", 2}, {"utf-8", 3}};
 
 // The SCSI answers a device states exactly: `inquiry`, `vpdPages` and
 // `designators` (an enclosure's processor: `processorInquiry` and so on).
-ScsiFacts ReadScsiFacts(Obj &o, const std::string &prefix)
+// Each replaces its piece of `f` when given.
+void ReadInquiry(Obj &o, const std::string &key, ScsiFacts *out)
 {
+    const json *v = o.Get(key);
+    if (!v)
+    {
+        return;
+    }
     ScsiFacts f;
-    std::string key = FactKey(prefix, "inquiry");
-    if (const json *v = o.Get(key))
+    Obj q(*v, o.Path(key));
+    if (const json *data = q.Get("data"))
     {
-        Obj q(*v, o.Path(key));
-        if (const json *data = q.Get("data"))
-        {
-            f.inquiryData = true;
-            f.inquiry = HexData(*data, q.Path("data"), kMaxInquiryLength);
-        }
-        if (q.Has("length"))
-        {
-            f.inquiryLength = q.Num<uint16_t>("length", 0);
-            if (f.inquiryLength > int32_t(kMaxInquiryLength))
-            {
-                throw SchemaError(q.Path("length") + ": at most " + std::to_string(kMaxInquiryLength));
-            }
-        }
-        size_t length = f.inquiryLength >= 0 ? size_t(f.inquiryLength)
-                                             : f.inquiryData ? f.inquiry.size() : 128;
-        if (const json *bytes = q.Get("bytes"))
-        {
-            Obj b(*bytes, q.Path("bytes"));
-            for (auto it = bytes->begin(); it != bytes->end(); ++it)
-            {
-                uint32_t offset = Obj::ToNum<uint16_t>(json(it.key()), b.Path(it.key()));
-                std::vector<uint8_t> value = HexData(*b.Get(it.key()), b.Path(it.key()), kMaxInquiryLength);
-                if (offset + value.size() > length)
-                {
-                    throw SchemaError(b.Path(it.key()) + ": beyond the " + std::to_string(length) +
-                                      " bytes of the answer");
-                }
-                f.inquiryBytes[offset] = value;
-            }
-        }
-        q.Finish();
+        f.inquiryData = true;
+        f.inquiry = HexData(*data, q.Path("data"), kMaxInquiryLength);
     }
-    key = FactKey(prefix, "vpdPages");
-    if (const json *v = o.Get(key))
+    if (q.Has("length"))
     {
-        const json &list = Array(v, o.Path(key));
-        f.vpdPagesGiven = true;
-        for (size_t i = 0; i < list.size(); i++)
+        f.inquiryLength = q.Num<uint16_t>("length", 0);
+        if (f.inquiryLength > int32_t(kMaxInquiryLength))
         {
-            uint8_t page = Obj::ToNum<uint8_t>(list[i], Indexed(o.Path(key), i));
-            if (std::find(f.vpdPages.begin(), f.vpdPages.end(), page) != f.vpdPages.end())
-            {
-                throw SchemaError(Indexed(o.Path(key), i) + ": page " + Hex(page, 2) + " listed twice");
-            }
-            f.vpdPages.push_back(page);
+            throw SchemaError(q.Path("length") + ": at most " + std::to_string(kMaxInquiryLength));
         }
     }
-    key = FactKey(prefix, "designators");
-    if (const json *v = o.Get(key))
+    size_t length = f.inquiryLength >= 0 ? size_t(f.inquiryLength) : f.inquiryData ? f.inquiry.size() : 128;
+    if (const json *bytes = q.Get("bytes"))
     {
-        const json &list = Array(v, o.Path(key));
-        f.designatorsGiven = true;
-        size_t total = 0;
-        for (size_t i = 0; i < list.size(); i++)
+        Obj b(*bytes, q.Path("bytes"));
+        for (auto it = bytes->begin(); it != bytes->end(); ++it)
         {
-            Obj d(list[i], Indexed(o.Path(key), i));
-            Designator des;
-            des.codeSet = static_cast<uint8_t>(d.Enum("codeSet", kCodeSets, 1, 15));
-            des.association = static_cast<uint8_t>(d.Enum("association", kAssociations, 0, 3));
-            des.type = d.Num<uint8_t>("type", 3);
-            if (des.type > 15)
+            uint32_t offset = Obj::ToNum<uint16_t>(json(it.key()), b.Path(it.key()));
+            std::vector<uint8_t> value = HexData(*b.Get(it.key()), b.Path(it.key()), kMaxInquiryLength);
+            if (offset + value.size() > length)
             {
-                throw SchemaError(d.Path("type") + ": value out of range (at most 15)");
+                throw SchemaError(b.Path(it.key()) + ": beyond the " + std::to_string(length) +
+                                  " bytes of the answer");
             }
-            des.piv = d.Has("protocol");
-            des.protocol = d.Num<uint8_t>("protocol", 0);
-            if (des.protocol > 15)
-            {
-                throw SchemaError(d.Path("protocol") + ": value out of range (at most 15)");
-            }
-            des.piv = d.Bool("piv", des.piv);
-            if (d.Has("value") == d.Has("text"))
-            {
-                throw SchemaError(d.Path() + ": needs a value or a text, not both");
-            }
-            if (const json *value = d.Get("value"))
-            {
-                des.value = HexData(*value, d.Path("value"), 255);
-            }
-            else
-            {
-                std::string text = d.Str("text", "");
-                if (text.size() > 255)
-                {
-                    throw SchemaError(d.Path("text") + ": more than 255 bytes");
-                }
-                des.value.assign(text.begin(), text.end());
-            }
-            d.Finish();
-            total += 4 + des.value.size();
-            if (total > 0xFFFF - 4)
-            {
-                throw SchemaError(d.Path() + ": the designators do not fit in one page");
-            }
-            f.designators.push_back(des);
+            f.inquiryBytes[offset] = value;
         }
     }
-    return f;
+    q.Finish();
+    out->inquiryData = f.inquiryData;
+    out->inquiry = f.inquiry;
+    out->inquiryLength = f.inquiryLength;
+    out->inquiryBytes = f.inquiryBytes;
 }
 
-void ScsiFactsJson(ojson *j, const ScsiFacts &f, const std::string &prefix)
+void InquiryJson(ojson &j, const std::string &key, const ScsiFacts &f)
 {
-    if (f.inquiryData || f.inquiryLength >= 0 || !f.inquiryBytes.empty())
+    if (!f.inquiryData && f.inquiryLength < 0 && f.inquiryBytes.empty())
     {
-        ojson q = ojson::object();
-        if (f.inquiryData)
-        {
-            q["data"] = HexBytes(f.inquiry);
-        }
-        if (f.inquiryLength >= 0)
-        {
-            q["length"] = f.inquiryLength;
-        }
-        if (!f.inquiryBytes.empty())
-        {
-            ojson bytes = ojson::object();
-            for (const auto &at : f.inquiryBytes)
-            {
-                bytes[std::to_string(at.first)] = HexBytes(at.second);
-            }
-            q["bytes"] = bytes;
-        }
-        (*j)[FactKey(prefix, "inquiry")] = q;
+        return;
     }
-    if (f.vpdPagesGiven)
+    ojson q = ojson::object();
+    if (f.inquiryData)
     {
-        ojson pages = ojson::array();
-        for (uint8_t page : f.vpdPages)
-        {
-            pages.push_back(Hex(page, 2));
-        }
-        (*j)[FactKey(prefix, "vpdPages")] = pages;
+        q["data"] = HexBytes(f.inquiry);
     }
-    if (f.designatorsGiven)
+    if (f.inquiryLength >= 0)
     {
-        ojson list = ojson::array();
-        for (const Designator &d : f.designators)
-        {
-            ojson jd = {{"codeSet", NameOfO(kCodeSets, d.codeSet)},
-                        {"association", NameOfO(kAssociations, d.association)},
-                        {"type", d.type}};
-            if (d.piv)
-            {
-                jd["protocol"] = d.protocol;
-            }
-            else if (d.protocol)
-            {
-                jd["protocol"] = d.protocol;
-                jd["piv"] = false;
-            }
-            jd["value"] = HexBytes(d.value);
-            list.push_back(jd);
-        }
-        (*j)[FactKey(prefix, "designators")] = list;
+        q["length"] = f.inquiryLength;
     }
+    if (!f.inquiryBytes.empty())
+    {
+        ojson bytes = ojson::object();
+        for (const auto &at : f.inquiryBytes)
+        {
+            bytes[std::to_string(at.first)] = HexBytes(at.second);
+        }
+        q["bytes"] = bytes;
+    }
+    j[key] = q;
+}
+
+void ReadVpdPages(Obj &o, const std::string &key, ScsiFacts *f)
+{
+    const json *v = o.Get(key);
+    if (!v)
+    {
+        return;
+    }
+    const json &list = Array(v, o.Path(key));
+    f->vpdPagesGiven = true;
+    f->vpdPages.clear();
+    for (size_t i = 0; i < list.size(); i++)
+    {
+        uint8_t page = Obj::ToNum<uint8_t>(list[i], Indexed(o.Path(key), i));
+        if (std::find(f->vpdPages.begin(), f->vpdPages.end(), page) != f->vpdPages.end())
+        {
+            throw SchemaError(Indexed(o.Path(key), i) + ": page " + Hex(page, 2) + " listed twice");
+        }
+        f->vpdPages.push_back(page);
+    }
+}
+
+void VpdPagesJson(ojson &j, const std::string &key, const ScsiFacts &f)
+{
+    if (!f.vpdPagesGiven)
+    {
+        return;
+    }
+    ojson pages = ojson::array();
+    for (uint8_t page : f.vpdPages)
+    {
+        pages.push_back(Hex(page, 2));
+    }
+    j[key] = pages;
+}
+
+void ReadDesignators(Obj &o, const std::string &key, ScsiFacts *f)
+{
+    const json *v = o.Get(key);
+    if (!v)
+    {
+        return;
+    }
+    const json &list = Array(v, o.Path(key));
+    f->designatorsGiven = true;
+    f->designators.clear();
+    size_t total = 0;
+    for (size_t i = 0; i < list.size(); i++)
+    {
+        Obj d(list[i], Indexed(o.Path(key), i));
+        Designator des;
+        des.codeSet = static_cast<uint8_t>(d.Enum("codeSet", kCodeSets, 1, 15));
+        des.association = static_cast<uint8_t>(d.Enum("association", kAssociations, 0, 3));
+        des.type = d.Num<uint8_t>("type", 3);
+        if (des.type > 15)
+        {
+            throw SchemaError(d.Path("type") + ": value out of range (at most 15)");
+        }
+        des.piv = d.Has("protocol");
+        des.protocol = d.Num<uint8_t>("protocol", 0);
+        if (des.protocol > 15)
+        {
+            throw SchemaError(d.Path("protocol") + ": value out of range (at most 15)");
+        }
+        des.piv = d.Bool("piv", des.piv);
+        if (d.Has("value") == d.Has("text"))
+        {
+            throw SchemaError(d.Path() + ": needs a value or a text, not both");
+        }
+        if (const json *value = d.Get("value"))
+        {
+            des.value = HexData(*value, d.Path("value"), 255);
+        }
+        else
+        {
+            std::string text = d.Str("text", "");
+            if (text.size() > 255)
+            {
+                throw SchemaError(d.Path("text") + ": more than 255 bytes");
+            }
+            des.value.assign(text.begin(), text.end());
+        }
+        d.Finish();
+        total += 4 + des.value.size();
+        if (total > 0xFFFF - 4)
+        {
+            throw SchemaError(d.Path() + ": the designators do not fit in one page");
+        }
+        f->designators.push_back(des);
+    }
+}
+
+void DesignatorsJson(ojson &j, const std::string &key, const ScsiFacts &f)
+{
+    if (!f.designatorsGiven)
+    {
+        return;
+    }
+    ojson list = ojson::array();
+    for (const Designator &d : f.designators)
+    {
+        ojson jd = {{"codeSet", NameOfO(kCodeSets, d.codeSet)},
+                    {"association", NameOfO(kAssociations, d.association)},
+                    {"type", d.type}};
+        if (d.piv)
+        {
+            jd["protocol"] = d.protocol;
+        }
+        else if (d.protocol)
+        {
+            jd["protocol"] = d.protocol;
+            jd["piv"] = false;
+        }
+        jd["value"] = HexBytes(d.value);
+        list.push_back(jd);
+    }
+    j[key] = list;
 }
 
 // What the driver's mapping query answers for a device: "unknown", "none"
@@ -663,154 +377,210 @@ MappingAnswer ReadMapping(Obj &o, const std::string &key)
     return m;
 }
 
-void MappingJson(ojson *j, const MappingAnswer &m, const char *key)
+void MappingJson(ojson &j, const MappingAnswer &m, const char *key)
 {
     if (m.kind == MappingAnswer::Unknown)
     {
-        (*j)[key] = "unknown";
+        j[key] = "unknown";
     }
     else if (m.kind == MappingAnswer::None)
     {
-        (*j)[key] = "none";
+        j[key] = "none";
     }
     else if (m.kind == MappingAnswer::Address)
     {
-        (*j)[key] = {{"bus", m.bus}, {"target", m.target}};
+        j[key] = {{"bus", m.bus}, {"target", m.target}};
     }
 }
 
-// ------------------------------------------------------------------------
-// The flat sections of an adapter (pci, driver, firmware, settings, rates,
-// raid): each field one row, which the reader, the writer and
-// sim/README.md's field lists all follow (a test holds the README to the
-// rows). A new fact of such a section is one row.
+}  // namespace
 
-// How a field stands in the file: a decimal number, hexadecimal digits
-// (the file's complete form; either is read), a version text
-// ("17.0.1.0", or a number) or a text.
-enum class FieldForm
+// The state of reading one adapter: identities taken so far and what its
+// lists' readers hand on to the next.
+struct schema::Reading
 {
-    Decimal,
-    Hex,
-    Version,
-    Text
+    explicit Reading(Adapter &adapter) : a(adapter) {}
+
+    Adapter &a;
+    bool ir = true;
+    std::set<unsigned> deviceHandles;    // every device handle taken so far
+    std::vector<unsigned> defaultDisks;  // per enclosure: default disks asked for
+    std::vector<uint16_t> enclosurePathOf;  // per enclosure: the one it is another path to, 0: none
+    std::vector<bool> slotsGiven;        // per enclosure: slots or startSlot given
+    Allocator numbers{0, 0xFF};          // physical disk numbers
+    std::set<uint16_t> claimed;          // disks already a member or a hot spare
+    int givenMap = -1;                   // the member's map as given, -1: none
+
+    uint16_t NewVolumeHandle()
+    {
+        for (unsigned h = kFirstVolumeHandle; h < 0xFFFF; h++)
+        {
+            if (deviceHandles.insert(h).second)
+            {
+                return static_cast<uint16_t>(h);
+            }
+        }
+        throw SchemaError("no free volume handle left");
+    }
+
+    // A disk listed before the one being read, by "enclosure:slot" or by
+    // a device handle given to it.
+    const Disk *EarlierDisk(const json &ref, const std::string &path) const
+    {
+        const Disk *disk = nullptr;
+        if (ref.is_string() && ref.get<std::string>().find(':') != std::string::npos)
+        {
+            unsigned e, s;
+            char extra;
+            if (sscanf(ref.get<std::string>().c_str(), "%u:%u%c", &e, &s, &extra) != 2 || e > 0xFFFF || s > 0xFFFF)
+            {
+                throw SchemaError(path + ": expected \"enclosure:slot\" or a device handle");
+            }
+            disk = a.FindDiskAt(static_cast<uint16_t>(e), static_cast<uint16_t>(s));
+        }
+        else
+        {
+            uint16_t handle = Obj::ToNum<uint16_t>(ref, path);
+            disk = handle ? a.FindDisk(handle) : nullptr;
+        }
+        if (!disk)
+        {
+            throw SchemaError(path + ": no such disk before this one");
+        }
+        return disk;
+    }
+
+    // The enclosure a second path to a drive shows it in by default: the
+    // first other enclosure with the logical ID of the drive's own.
+    uint16_t OtherPath(const Disk &twin, const std::string &path) const
+    {
+        const Enclosure *own = a.FindEnclosure(twin.enclosure);
+        for (const Enclosure &e : a.enclosures)
+        {
+            if (e.handle != own->handle && e.logicalId == own->logicalId)
+            {
+                return e.handle;
+            }
+        }
+        throw SchemaError(path + ": no other path to enclosure " + std::to_string(own->handle) +
+                          " (an enclosure with its pathOf); give the enclosure");
+    }
+
+    // A member's or hot spare's disk, named by "enclosure:slot" or by its
+    // device handle, and claimed for it.
+    const Disk &Claim(const json &ref, const std::string &path)
+    {
+        const Disk *disk = nullptr;
+        if (ref.is_string())
+        {
+            unsigned e, s;
+            char extra;
+            std::string text = ref.get<std::string>();
+            if (sscanf(text.c_str(), "%u:%u%c", &e, &s, &extra) != 2 || e > 0xFFFF || s > 0xFFFF)
+            {
+                throw SchemaError(path + ": expected \"enclosure:slot\" or a device handle");
+            }
+            disk = a.FindDiskAt(static_cast<uint16_t>(e), static_cast<uint16_t>(s));
+        }
+        else
+        {
+            disk = a.FindDisk(Obj::ToNum<uint16_t>(ref, path));
+        }
+        if (!disk)
+        {
+            throw SchemaError(path + ": no such disk");
+        }
+        if (!claimed.insert(disk->handle).second)
+        {
+            throw SchemaError(path + ": the disk is already a member or a hot spare");
+        }
+        return *disk;
+    }
 };
 
-// What a computed default depends on.
-struct DefaultContext
-{
-    size_t position;   // the adapter's place among the state's adapters
-    bool ir;           // IR firmware (the firmware section's "ir")
-};
+namespace {
 
 template <typename Record>
-struct FieldRow
-{
-    const char *name;
-    std::variant<uint8_t Record::*, uint16_t Record::*, uint32_t Record::*, uint64_t Record::*,
-                 std::string Record::*>
-        member;
-    FieldForm form;
-    int digits;        // hexadecimal digits written
-    uint64_t max;      // the largest value the field takes
-    uint64_t value;    // the default, unless computed
-    uint64_t (*computed)(const DefaultContext &);
-    const char *text;  // a text field's default
-    // What the README adds to the default (a computed default: the whole
-    // of what it says of it), or null.
-    const char *note;
-    bool Record::*given;   // set when the field is given, which it is written only then
-};
+using Ctx = Context<Record>;
 
-// A section's rows, constant data (the state is read as the preload
-// library starts, before any other initialisation need have run).
+// The record of `list` at `position`, with the context its rows see.
 template <typename Record>
-struct FieldSection
+Ctx<Record> ContextOf(Reading *reading, const Adapter &a, size_t position, const std::string &path,
+                      const Record *twin = nullptr, const void *owner = nullptr)
 {
-    const char *key;
-    const char *lead;    // the README's words before the field list
-    const char *trail;   // ... and after it
-    const FieldRow<Record> *begin;
-    size_t count;
-
-    const FieldRow<Record> *end() const { return begin + count; }
-};
-
-template <typename Record, size_t N>
-constexpr FieldSection<Record> Section(const char *key, const char *lead, const char *trail,
-                                       const FieldRow<Record> (&rows)[N])
-{
-    return FieldSection<Record>{key, lead, trail, rows, N};
+    return Ctx<Record>{reading, &a, position, reading ? reading->ir : a.IsIrFirmware(), twin, owner, path};
 }
 
+// ------------------------------------------------------------------------
+// The rows of every record of an adapter's state. sim/README.md's field
+// lists and tables are these rows (a test holds them to each other); a new
+// fact of the state is one row.
+
+// A number of a flat section, with the README's words after its default.
 template <typename Record, typename Member>
 constexpr FieldRow<Record> Number(const char *name, Member Record::*member, FieldForm form, int digits, uint64_t max,
                                   uint64_t value, const char *note)
 {
-    return FieldRow<Record>{name, member, form, digits, max, value, nullptr, nullptr, note, nullptr};
+    return Bounded(name, member, form, digits, max, value).Note(note);
 }
 
+// ... with a default computed from the context, which the README states
+// in the row's words.
 template <typename Record, typename Member>
-constexpr FieldRow<Record> Computed(const char *name, Member Record::*member, FieldForm form, int digits,
-                                    uint64_t max, uint64_t (*computed)(const DefaultContext &), const char *note)
+constexpr FieldRow<Record> ComputedNumber(const char *name, Member Record::*member, FieldForm form, int digits,
+                                          uint64_t max,
+                                          std::common_type_t<uint64_t (*)(const Ctx<Record> &, const Record &)> computed,
+                                          const char *doc)
 {
-    return FieldRow<Record>{name, member, form, digits, max, 0, computed, nullptr, note, nullptr};
+    return Bounded(name, member, form, digits, max, 0).Computed(computed).Doc(doc);
 }
-
-template <typename Record>
-constexpr FieldRow<Record> TextField(const char *name, std::string Record::*member, const char *value)
-{
-    return FieldRow<Record>{name, member, FieldForm::Text, 0, 0, 0, nullptr, value, nullptr, nullptr};
-}
-
-constexpr uint64_t k8 = 0xFF, k16 = 0xFFFF, k32 = 0xFFFFFFFF, k64 = ~0ull;
 
 constexpr FieldRow<Adapter> kPciRows[] = {
     Number("deviceId", &Adapter::pciDeviceId, FieldForm::Hex, 4, k16, 0x0301, nullptr),
     Number("revision", &Adapter::pciRevision, FieldForm::Decimal, 0, k8, 2, nullptr),
     Number("subsystemVendorId", &Adapter::subsystemVendorId, FieldForm::Hex, 4, k16, kMakerVendorId, nullptr),
     Number("subsystemDeviceId", &Adapter::subsystemDeviceId, FieldForm::Hex, 4, k16, 0x3080, nullptr),
-    Computed("bus", &Adapter::pciBus, FieldForm::Decimal, 0, k32,
-             [](const DefaultContext &c) { return uint64_t(c.position + 1); }, "(position + 1)"),
+    ComputedNumber("bus", &Adapter::pciBus, FieldForm::Decimal, 0, k32,
+                   [](const Ctx<Adapter> &c, const Adapter &) { return uint64_t(c.position + 1); }, "(position + 1)"),
     Number("device", &Adapter::pciDevice, FieldForm::Decimal, 0, k8, 0, nullptr),
     Number("function", &Adapter::pciFunction, FieldForm::Decimal, 0, k8, 0, nullptr),
 };
 constexpr FieldSection<Adapter> kPciFields = Section("pci", "", "", kPciRows);
 
-// IOC_INFO's device count, written only when the state gives one.
-constexpr FieldRow<Adapter> DevicesAttachedRow()
-{
-    FieldRow<Adapter> row =
-        Number("devicesAttached", &Adapter::devicesAttached, FieldForm::Decimal, 0, k32, 0,
-               "(IOC_INFO's count; when left out, the exposed disks, enclosure processors and exposed volumes)");
-    row.given = &Adapter::devicesAttachedGiven;
-    return row;
-}
-
 constexpr FieldRow<Adapter> kDriverRows[] = {
-    TextField("version", &Adapter::driverVersion, "qev3 17.0.0.0"),
+    TextField("version", &Adapter::driverVersion, DRIVER_VERSION_LENGTH - 1, "qev3 17.0.0.0"),
     Number("hostScsiId", &Adapter::hostScsiId, FieldForm::Decimal, 0, k8, 7, nullptr),
     Number("adapterType", &Adapter::adapterType, FieldForm::Decimal, 0, k32, 5, nullptr),
     Number("mpiPortNumber", &Adapter::mpiPortNumber, FieldForm::Decimal, 0, k32, 0, nullptr),
     Number("mpiVersion", &Adapter::driverMpiVersion, FieldForm::Hex, 4, k32, 0x0205, nullptr),
     Number("firmwareWord", &Adapter::driverFirmwareWord, FieldForm::Hex, 8, k32, 0, nullptr),
-    DevicesAttachedRow(),
+    // IOC_INFO's device count, written only when the state gives one.
+    Number("devicesAttached", &Adapter::devicesAttached, FieldForm::Decimal, 0, k32, 0, nullptr)
+        .Given(&Adapter::devicesAttachedGiven)
+        .Doc("(IOC_INFO's count; when left out, the exposed disks, enclosure processors and exposed volumes)"),
 };
 constexpr FieldSection<Adapter> kDriverFields = Section("driver", "", "", kDriverRows);
 
 constexpr FieldRow<Adapter> kFirmwareRows[] = {
     Number("msgVersion", &Adapter::msgVersion, FieldForm::Hex, 4, k16, 0x0205, nullptr),
-    Computed("capabilities", &Adapter::iocCapabilities, FieldForm::Hex, 8, k32,
-             [](const DefaultContext &c) { return c.ir ? uint64_t(0x00001000) : 0; }, "0x1000 with IR else 0"),
-    Computed("productId", &Adapter::productId, FieldForm::Hex, 4, k16,
-             [](const DefaultContext &c) { return c.ir ? uint64_t(0x2103) : uint64_t(0x2102); },
-             "0x2103 with IR else 0x2102"),
+    ComputedNumber("capabilities", &Adapter::iocCapabilities, FieldForm::Hex, 8, k32,
+                   [](const Ctx<Adapter> &c, const Adapter &) { return c.ir ? uint64_t(0x00001000) : 0; },
+                   "0x1000 with IR else 0"),
+    ComputedNumber("productId", &Adapter::productId, FieldForm::Hex, 4, k16,
+                   [](const Ctx<Adapter> &c, const Adapter &) { return c.ir ? uint64_t(0x2103) : uint64_t(0x2102); },
+                   "0x2103 with IR else 0x2102"),
     Number("version", &Adapter::firmwareVersion, FieldForm::Version, 0, k32, 0x11000100, nullptr),
     Number("maxTargets", &Adapter::maxTargets, FieldForm::Decimal, 0, k16, 256, nullptr),
     Number("requestCredit", &Adapter::requestCredit, FieldForm::Decimal, 0, k16, 1024, nullptr),
     Number("iocNumber", &Adapter::iocNumber, FieldForm::Decimal, 0, k8, 0, nullptr),
     Number("biosVersion", &Adapter::biosVersion, FieldForm::Version, 0, k32, 0x080F0100, nullptr),
-    Number("biosImageSize", &Adapter::biosImageSize, FieldForm::Decimal, 0, k32, 0x18000, "(0: no BIOS)"),
+    Number("biosImageSize", &Adapter::biosImageSize, FieldForm::Decimal, 0, k32, 0x18000, "(0: no BIOS)")
+        .Checked([](const Ctx<Adapter> &, const Adapter &a, const std::string &path) {
+            if (a.biosImageSize != 0 && a.biosImageSize < 512)
+            {
+                throw SchemaError(path + ": an image holds at least 512 bytes");
+            }
+        }),
 };
 constexpr FieldSection<Adapter> kFirmwareFields =
     Section("firmware", "`ir` true (sets the defaults of `capabilities`, `productId` and `raid.capabilities`), ", "",
@@ -847,8 +617,9 @@ constexpr FieldSection<BackgroundRates> kRateFields =
     Section("rates", "background operations in blocks per simulated second: ", " (see Time)", kRateRows);
 
 constexpr FieldRow<RaidLimits> kRaidRows[] = {
-    Computed("capabilities", &RaidLimits::capabilities, FieldForm::Hex, 8, k32,
-             [](const DefaultContext &c) { return c.ir ? uint64_t(0x0000003F) : 0; }, "0x3F with IR else 0"),
+    ComputedNumber("capabilities", &RaidLimits::capabilities, FieldForm::Hex, 8, k32,
+                   [](const Ctx<RaidLimits> &c, const RaidLimits &) { return c.ir ? uint64_t(0x0000003F) : 0; },
+                   "0x3F with IR else 0"),
     Number("maxVolumes", &RaidLimits::maxVolumes, FieldForm::Decimal, 0, k8, 2, nullptr),
     Number("maxGlobalHotSpares", &RaidLimits::maxGlobalHotSpares, FieldForm::Decimal, 0, k8, 2, nullptr),
     Number("maxPhysDisks", &RaidLimits::maxPhysDisks, FieldForm::Decimal, 0, k8, 14, nullptr),
@@ -864,124 +635,731 @@ constexpr FieldRow<RaidLimits> kRaidRows[] = {
 };
 constexpr FieldSection<RaidLimits> kRaidFields = Section("raid", "IOC page 6: ", "", kRaidRows);
 
-template <typename Record>
-uint64_t GetValue(const FieldRow<Record> &row, const Record &record)
+constexpr const char *kAllocated = "allocated (see Identities)";
+
+bool HasProcessor(const Enclosure &e)
 {
-    return std::visit(
-        [&](auto member) -> uint64_t {
-            using Value = std::decay_t<decltype(record.*member)>;
-            if constexpr (std::is_same_v<Value, std::string>)
+    return e.processor;
+}
+
+// An enclosure. Its handle, logical ID and processor SAS address are
+// settled once the whole list is read (SettleEnclosures).
+constexpr FieldRow<Enclosure> kEnclosureRows[] = {
+    Decimal("handle", &Enclosure::handle).Doc("next free from 1").Means("the enclosure's handle"),
+    HexField("logicalId", &Enclosure::logicalId)
+        .Doc("from the adapter number and the handle; another path's: its enclosure's")
+        .Means("the enclosure's logical ID (SAS Enclosure page 0)"),
+    Decimal("slots", &Enclosure::numSlots, 12).Note("(another path's: its enclosure's)").Means("the number of slots"),
+    Decimal("startSlot", &Enclosure::startSlot, 0)
+        .Note("(another path's: its enclosure's)")
+        .Means("the number of the first slot"),
+    BoolField("processor", &Enclosure::processor, true).Means("an enclosure processor device"),
+    Decimal("processorHandle", &Enclosure::processorHandle)
+        .Doc(kAllocated)
+        .WrittenWhen(HasProcessor)
+        .Means("the processor's device handle"),
+    HexField("processorSasAddress", &Enclosure::processorSasAddress)
+        .Doc("the logical ID + 0x3E (another path's: + 0x3F)")
+        .WrittenWhen(HasProcessor)
+        .Means("the processor's SAS address"),
+    Decimal("processorTarget", &Enclosure::processorTarget, 0xFFFFFFFFu)
+        .Doc(kAllocated)
+        .WrittenWhen(HasProcessor)
+        .Means("the processor's operating-system address"),
+    Part<Enclosure>(
+        "slotStatus",
+        [](Obj &e, const Ctx<Enclosure> &, Enclosure &enc) {
+            if (const json *s = e.Get("slotStatus"))
             {
-                return 0;
-            }
-            else
-            {
-                return static_cast<uint64_t>(record.*member);
+                Obj status(*s, e.Path("slotStatus"));
+                for (auto it = s->begin(); it != s->end(); ++it)
+                {
+                    uint16_t slot = Obj::ToNum<uint16_t>(json(it.key()), status.Path(it.key()));
+                    enc.slotStatus[slot] = status.Num<uint32_t>(it.key(), 0);
+                }
             }
         },
-        row.member);
-}
-
-template <typename Record>
-void SetValue(const FieldRow<Record> &row, Record &record, uint64_t value, const std::string &text)
-{
-    std::visit(
-        [&](auto member) {
-            using Value = std::decay_t<decltype(record.*member)>;
-            if constexpr (std::is_same_v<Value, std::string>)
+        [](ojson &j, const Ctx<Enclosure> &, const Enclosure &enc) {
+            ojson status = ojson::object();
+            for (const auto &s : enc.slotStatus)
             {
-                record.*member = text;
+                if (s.second)
+                {
+                    status[std::to_string(s.first)] = Hex(s.second, 8);
+                }
             }
-            else
-            {
-                record.*member = static_cast<Value>(value);
-            }
+            j["slotStatus"] = status;
+        })
+        .Doc("{}")
+        .Means("slot to the status word the processor keeps"),
+    Part<Enclosure>(
+        "processorInquiry",
+        [](Obj &o, const Ctx<Enclosure> &, Enclosure &e) { ReadInquiry(o, "processorInquiry", &e.processorScsi); },
+        [](ojson &j, const Ctx<Enclosure> &, const Enclosure &e) { InquiryJson(j, "processorInquiry", e.processorScsi); })
+        .Doc("as built")
+        .Means("the processor's `inquiry` (see Device answers)"),
+    Part<Enclosure>(
+        "processorVpdPages",
+        [](Obj &o, const Ctx<Enclosure> &, Enclosure &e) { ReadVpdPages(o, "processorVpdPages", &e.processorScsi); },
+        [](ojson &j, const Ctx<Enclosure> &, const Enclosure &e) {
+            VpdPagesJson(j, "processorVpdPages", e.processorScsi);
+        })
+        .Doc("as built")
+        .Means("the processor's `vpdPages`"),
+    Part<Enclosure>(
+        "processorDesignators",
+        [](Obj &o, const Ctx<Enclosure> &, Enclosure &e) {
+            ReadDesignators(o, "processorDesignators", &e.processorScsi);
         },
-        row.member);
+        [](ojson &j, const Ctx<Enclosure> &, const Enclosure &e) {
+            DesignatorsJson(j, "processorDesignators", e.processorScsi);
+        })
+        .Doc("as built")
+        .Means("the processor's `designators`"),
+    Part<Enclosure>(
+        "processorMapping",
+        [](Obj &o, const Ctx<Enclosure> &, Enclosure &e) { e.processorMapping = ReadMapping(o, "processorMapping"); },
+        [](ojson &j, const Ctx<Enclosure> &, const Enclosure &e) {
+            MappingJson(j, e.processorMapping, "processorMapping");
+        })
+        .Doc("as built")
+        .Means("the processor's `mapping`"),
+    Part<Enclosure>("disks",
+                    [](Obj &o, const Ctx<Enclosure> &c, Enclosure &) {
+                        c.reading->defaultDisks.push_back(o.Num<uint16_t>("disks", 0));
+                    },
+                    nullptr)
+        .Doc("0")
+        .Means("default disks to put into its free slots (read only: the disks are kept)"),
+    Part<Enclosure>("pathOf",
+                    [](Obj &o, const Ctx<Enclosure> &c, Enclosure &) {
+                        c.reading->enclosurePathOf.push_back(o.Num<uint16_t>("pathOf", 0));
+                        c.reading->slotsGiven.push_back(o.Has("slots") || o.Has("startSlot"));
+                    },
+                    nullptr)
+        .Doc("none")
+        .Means("an enclosure listed before (its handle) that this one is, reached through a second expander "
+               "(read only)"),
+};
+constexpr FieldSection<Enclosure> kEnclosureFields = Section("enclosures", "", "", kEnclosureRows);
+
+constexpr Name kProtocols[] = {{"SAS", unsigned(Protocol::Sas)}, {"SATA", unsigned(Protocol::Sata)}};
+constexpr Name kMedia[] = {{"HDD", unsigned(Media::Hdd)}, {"SSD", unsigned(Media::Ssd)}};
+
+bool Ssd(const Disk &d)
+{
+    return d.media == Media::Ssd;
 }
 
-// The section's document: every field, in the rows' order; one given only
-// when stated is written only then.
-template <typename Record>
-ojson SectionJson(const FieldSection<Record> &section, const Record &record)
+bool Sas(const Disk &d)
 {
-    ojson j = ojson::object();
-    for (const FieldRow<Record> *row = section.begin; row != section.end(); row++)
+    return d.protocol == Protocol::Sas;
+}
+
+// A disk's identity by default, from its adapter, enclosure and slot.
+uint64_t SlotKey(const Ctx<Disk> &c, const Disk &d)
+{
+    return (uint64_t(c.adapter->number) << 32) | (uint64_t(d.enclosure) << 16) | d.slot;
+}
+
+uint64_t FirstOrOtherPathEnclosure(const Ctx<Disk> &c, const Disk &)
+{
+    return c.twin ? c.reading->OtherPath(*c.twin, c.path + ".pathOf") : c.adapter->enclosures.front().handle;
+}
+
+uint64_t NextFreeSlot(const Ctx<Disk> &c, const Disk &d)
+{
+    uint16_t slot = c.adapter->FindEnclosure(d.enclosure)->startSlot;
+    while (c.adapter->FindDiskAt(d.enclosure, slot))
     {
-        if (row->given && !(record.*row->given))
+        slot++;
+    }
+    return slot;
+}
+
+uint64_t DefaultBlocks(const Ctx<Disk> &, const Disk &d)
+{
+    return (Ssd(d) ? 480103981056ull : 1000204886016ull) / d.blockSize;
+}
+
+std::string DefaultProduct(const Ctx<Disk> &, const Disk &d)
+{
+    return std::string(Ssd(d) ? "TWS" : "TWH") + std::to_string(d.blocks * d.blockSize / 1000000000ull) +
+           (Sas(d) ? "-SAS" : "-SATA");
+}
+
+std::string DefaultSerial(const Ctx<Disk> &c, const Disk &d)
+{
+    char serial[21];
+    snprintf(serial, sizeof serial, "TW%02X%04X%04X", c.adapter->number & 0xFF, d.enclosure, d.slot);
+    return serial;
+}
+
+// The disk's own answers over those of the drive it is another path to.
+void ReadDiskInquiry(Obj &o, const Ctx<Disk> &c, Disk &d)
+{
+    if (c.twin)
+    {
+        d.scsi.inquiryData = c.twin->scsi.inquiryData;
+        d.scsi.inquiry = c.twin->scsi.inquiry;
+        d.scsi.inquiryLength = c.twin->scsi.inquiryLength;
+        d.scsi.inquiryBytes = c.twin->scsi.inquiryBytes;
+    }
+    ReadInquiry(o, "inquiry", &d.scsi);
+}
+
+void ReadDiskVpdPages(Obj &o, const Ctx<Disk> &c, Disk &d)
+{
+    if (c.twin)
+    {
+        d.scsi.vpdPagesGiven = c.twin->scsi.vpdPagesGiven;
+        d.scsi.vpdPages = c.twin->scsi.vpdPages;
+    }
+    ReadVpdPages(o, "vpdPages", &d.scsi);
+}
+
+void ReadDiskDesignators(Obj &o, const Ctx<Disk> &c, Disk &d)
+{
+    if (c.twin)
+    {
+        d.scsi.designatorsGiven = c.twin->scsi.designatorsGiven;
+        d.scsi.designators = c.twin->scsi.designators;
+    }
+    ReadDesignators(o, "designators", &d.scsi);
+}
+
+// RAID Physical Disk page 0's inquiry data: `data` (up to 60 bytes,
+// zeros after), or texts that default to the live ones.
+void ReadRaidInquiry(Obj &d, const Ctx<Disk> &c, Disk &disk)
+{
+    if (c.twin)
+    {
+        disk.raidInquiryGiven = c.twin->raidInquiryGiven;
+        disk.raidInquiry = c.twin->raidInquiry;
+    }
+    const json *v = d.Get("raidInquiry");
+    if (!v)
+    {
+        return;
+    }
+    Obj q(*v, d.Path("raidInquiry"));
+    disk.raidInquiryGiven = true;
+    disk.raidInquiry.fill(0);
+    if (const json *data = q.Get("data"))
+    {
+        if (q.Has("vendor") || q.Has("product") || q.Has("revision") || q.Has("serial"))
         {
-            continue;
+            throw SchemaError(q.Path() + ": data or texts, not both");
         }
-        const FieldRow<Record> &field = *row;
-        switch (field.form)
+        std::vector<uint8_t> bytes = HexData(*data, q.Path("data"), disk.raidInquiry.size());
+        std::copy(bytes.begin(), bytes.end(), disk.raidInquiry.begin());
+    }
+    else
+    {
+        struct Field
         {
-        case FieldForm::Decimal:
-            j[field.name] = GetValue(field, record);
-            break;
-        case FieldForm::Hex:
-            j[field.name] = Hex(GetValue(field, record), field.digits);
-            break;
-        case FieldForm::Version:
-            j[field.name] = VersionText(static_cast<uint32_t>(GetValue(field, record)));
-            break;
-        case FieldForm::Text:
-            j[field.name] = TextJson(record.*std::get<std::string Record::*>(field.member));
-            break;
+            const char *key;
+            const std::string &live;
+            size_t at, width;
+        } fields[] = {{"vendor", disk.vendor, 0, 8},
+                      {"product", disk.product, 8, 16},
+                      {"revision", disk.revision, 24, 4},
+                      {"serial", disk.serial, 28, 32}};
+        for (const Field &f : fields)
+        {
+            std::string text = q.Str(f.key, f.live);
+            if (text.size() > f.width)
+            {
+                throw SchemaError(q.Path(f.key) + ": at most " + std::to_string(f.width) + " characters");
+            }
+            for (size_t k = 0; k < f.width; k++)
+            {
+                disk.raidInquiry[f.at + k] = k < text.size() ? static_cast<uint8_t>(text[k]) : ' ';
+            }
         }
     }
-    return j;
+    q.Finish();
 }
 
-// A field's default as sim/README.md states it: the value itself (in the
-// README's spelling of numbers) and the row's note, or the note alone for a
-// default the reader computes and for a field written only when given.
-template <typename Record>
-std::string DefaultDoc(const FieldRow<Record> &row)
+// What COMPATIBILITY_CHECK answers about the disk: its generic and OEM
+// attributes and, as a candidate, its state.
+void ReadCompatibility(Obj &d, const Ctx<Disk> &ctx, Disk &disk)
 {
-    const std::string note = row.note ? row.note : "";
-    if (row.computed || row.given)
+    if (ctx.twin)
     {
-        return note;
+        disk.compatibility = ctx.twin->compatibility;
     }
-    std::string value;
-    char text[32];
-    switch (row.form)
+    const json *v = d.Get("compatibility");
+    if (!v)
     {
-    case FieldForm::Decimal:
-        value = std::to_string(row.value);
-        break;
-    case FieldForm::Hex:
-        snprintf(text, sizeof text, "0x%0*llX", row.digits, static_cast<unsigned long long>(row.value));
-        value = row.value == 0 ? "0" : text;
-        break;
-    case FieldForm::Version:
-        value = "\"" + VersionText(static_cast<uint32_t>(row.value)) + "\"";
-        break;
-    case FieldForm::Text:
-        value = "\"" + std::string(row.text) + "\"";
-        break;
+        return;
     }
-    return note.empty() ? value : value + " " + note;
+    Obj c(*v, d.Path("compatibility"));
+    CompatibilityAnswer &answer = disk.compatibility;
+    answer.genericGiven = answer.genericGiven || c.Has("generic");
+    answer.genericAttributes = c.Num<uint32_t>("generic", answer.genericAttributes);
+    answer.oemGiven = answer.oemGiven || c.Has("oem");
+    answer.oemAttributes = c.Num<uint32_t>("oem", answer.oemAttributes);
+    if (c.Has("state"))
+    {
+        static const Name states[] = {{"compatible", 0}, {"not-compatible", 1}};
+        answer.stateGiven = true;
+        answer.state = static_cast<uint8_t>(c.Enum("state", states, 0));
+    }
+    c.Finish();
 }
 
-// The section's field list as sim/README.md gives it.
-template <typename Record>
-std::string SectionDoc(const FieldSection<Record> &section)
+void CompatibilityJson(ojson &j, const Ctx<Disk> &, const Disk &d)
 {
-    std::string text = section.lead;
-    for (size_t i = 0; i < section.count; i++)
+    const CompatibilityAnswer &c = d.compatibility;
+    if (!c.genericGiven && !c.oemGiven && !c.stateGiven)
     {
-        text += (i ? ", `" : "`") + std::string(section.begin[i].name) + "` " + DefaultDoc(section.begin[i]);
+        return;
     }
-    return text + section.trail;
+    ojson jc = ojson::object();
+    if (c.genericGiven)
+    {
+        jc["generic"] = Hex(c.genericAttributes, 8);
+    }
+    if (c.oemGiven)
+    {
+        jc["oem"] = Hex(c.oemAttributes, 8);
+    }
+    if (c.stateGiven)
+    {
+        jc["state"] = c.state == 0 ? ojson("compatible") : c.state == 1 ? ojson("not-compatible") : ojson(c.state);
+    }
+    j["compatibility"] = jc;
 }
+
+// A disk. A second path to a drive (`pathOf`) takes the drive's value of
+// every inherited field as its default.
+constexpr FieldRow<Disk> kDiskRows[] = {
+    Decimal("handle", &Disk::handle).Doc(kAllocated).Means("the firmware's device handle"),
+    Decimal("enclosure", &Disk::enclosure)
+        .Computed(FirstOrOtherPathEnclosure)
+        .Checked([](const Ctx<Disk> &c, const Disk &d, const std::string &path) {
+            if (!c.adapter->FindEnclosure(d.enclosure))
+            {
+                throw SchemaError(path + ": no enclosure with handle " + std::to_string(d.enclosure));
+            }
+        })
+        .Doc("the first; another path's: the first other enclosure with its drive's logical ID")
+        .Means("the handle of the enclosure it sits in"),
+    Decimal("slot", &Disk::slot).Inherited().Computed(NextFreeSlot).Doc("the next free").Means("its slot"),
+    NamedField("protocol", &Disk::protocol, NamesOf(kProtocols), 1, unsigned(Protocol::Sas))
+        .Inherited()
+        .Means("\"SAS\" or \"SATA\""),
+    NamedField("media", &Disk::media, NamesOf(kMedia), 1, unsigned(Media::Hdd))
+        .Inherited()
+        .Means("\"HDD\" or \"SSD\""),
+    Decimal("blocks", &Disk::blocks)
+        .Inherited()
+        .Computed(DefaultBlocks)
+        .Doc("1,000,204,886,016 bytes for a hard disk, 480,103,981,056 for a solid-state disk")
+        .Means("logical blocks on the medium"),
+    Decimal("blockSize", &Disk::blockSize, 512)
+        .Inherited()
+        .Checked([](const Ctx<Disk> &, const Disk &d, const std::string &path) {
+            if (d.blockSize == 0)
+            {
+                throw SchemaError(path + ": must not be 0");
+            }
+        })
+        .Means("bytes a block"),
+    HexField("sasAddress", &Disk::sasAddress)
+        .Computed([](const Ctx<Disk> &c, const Disk &d) { return kDiskSasAddressBase + (SlotKey(c, d) << 4); })
+        .Doc("from the adapter number, enclosure and slot")
+        .Means("its SAS address (another path's: the other port's)"),
+    HexField("deviceId", &Disk::deviceId)
+        .Inherited()
+        .Computed([](const Ctx<Disk> &c, const Disk &d) { return kDiskDeviceIdBase + (SlotKey(c, d) << 4); })
+        .Doc("from the adapter number, enclosure and slot")
+        .Means("the logical unit's NAA identifier (VPD page 0x83)"),
+    TextField("vendor", &Disk::vendor, 8)
+        .Inherited()
+        .ComputedText([](const Ctx<Disk> &, const Disk &d) { return std::string(Sas(d) ? "TARNWELL" : "ATA"); })
+        .Doc("\"TARNWELL\" for SAS, \"ATA\" for SATA")
+        .Means("standard INQUIRY vendor, at most 8 bytes"),
+    TextField("product", &Disk::product, 16)
+        .Inherited()
+        .ComputedText(DefaultProduct)
+        .Doc("from the medium, the size and the protocol (\"TWH1000-SAS\")")
+        .Means("standard INQUIRY product, at most 16 bytes"),
+    TextField("revision", &Disk::revision, 4)
+        .Inherited()
+        .ComputedText([](const Ctx<Disk> &, const Disk &d) { return std::string(Ssd(d) ? "S104" : "H210"); })
+        .Doc("\"H210\" for a hard disk, \"S104\" for a solid-state disk")
+        .Means("standard INQUIRY revision, at most 4 bytes"),
+    TextField("serial", &Disk::serial, 20)
+        .Inherited()
+        .ComputedText(DefaultSerial)
+        .Doc("from the adapter number, enclosure and slot (\"TW0000010003\")")
+        .Means("unit serial number (VPD page 0x80), at most 20 bytes"),
+    TextField("ataModel", &Disk::ataModel, 40)
+        .Inherited()
+        .ComputedText([](const Ctx<Disk> &, const Disk &d) { return Sas(d) ? std::string() : d.product; })
+        .Doc("the product for SATA, \"\" for SAS")
+        .Means("ATA IDENTIFY model number, at most 40 bytes"),
+    TextField("fru", &Disk::fru, 12).Inherited().Means("vendor-specific FRU text of the standard INQUIRY data"),
+    Decimal("peripheralType", &Disk::peripheralType, 0).Inherited().Means("INQUIRY byte 0 bits 0-4"),
+    BoolField("removable", &Disk::removable, false).Inherited().Means("removable medium"),
+    Decimal("rotationRate", &Disk::rotationRate)
+        .Inherited()
+        .Computed([](const Ctx<Disk> &, const Disk &d) { return uint64_t(Ssd(d) ? 1 : 7200); })
+        .Doc("7200, or 1 for solid-state")
+        .Means("VPD page 0xB1's medium rotation rate"),
+    Decimal("formFactor", &Disk::formFactor)
+        .Inherited()
+        .Computed([](const Ctx<Disk> &, const Disk &d) { return uint64_t(Ssd(d) ? 3 : 2); })
+        .Doc("2, or 3 for solid-state")
+        .Means("VPD page 0xB1's nominal form factor"),
+    Decimal("phy", &Disk::phy)
+        .Computed([](const Ctx<Disk> &c, const Disk &) {
+            return uint64_t(c.position % (c.adapter->numPhys ? c.adapter->numPhys : 1));
+        })
+        .Doc("its place in the list, modulo the adapter's PHYs")
+        .Means("the adapter PHY it is reached through"),
+    Decimal("port", &Disk::port, 0).Means("the adapter port"),
+    Decimal("accessStatus", &Disk::accessStatus, 0).Note("(7: blocked)").Means("SAS Device page 0's access status"),
+    BoolField("piCapable", &Disk::piCapable, false).Inherited().Means("formatted for protection information"),
+    BoolField("piEnabled", &Disk::piEnabled, false).Inherited().Means("protection information enabled"),
+    Decimal("target", &Disk::target, 0xFFFFFFFFu).Doc(kAllocated).Means("operating-system address while exposed"),
+    Part<Disk>("inquiry", ReadDiskInquiry,
+               [](ojson &j, const Ctx<Disk> &, const Disk &d) { InquiryJson(j, "inquiry", d.scsi); })
+        .Doc("as built")
+        .Means("see Device answers"),
+    Part<Disk>("vpdPages", ReadDiskVpdPages,
+               [](ojson &j, const Ctx<Disk> &, const Disk &d) { VpdPagesJson(j, "vpdPages", d.scsi); })
+        .Doc("as built")
+        .Means("see Device answers"),
+    Part<Disk>("designators", ReadDiskDesignators,
+               [](ojson &j, const Ctx<Disk> &, const Disk &d) { DesignatorsJson(j, "designators", d.scsi); })
+        .Doc("as built")
+        .Means("see Device answers"),
+    Part<Disk>("raidInquiry", ReadRaidInquiry,
+               [](ojson &j, const Ctx<Disk> &, const Disk &d) {
+                   if (d.raidInquiryGiven)
+                   {
+                       j["raidInquiry"] = {{"data", HexBytes(d.raidInquiry.data(), d.raidInquiry.size())}};
+                   }
+               })
+        .Doc("the live texts")
+        .Means("see Device answers"),
+    BoolField("bothPaths", &Disk::bothPaths, false)
+        .WrittenWhen([](const Disk &d) { return d.bothPaths; })
+        .Means("see Device answers"),
+    Part<Disk>(
+        "mapping", [](Obj &o, const Ctx<Disk> &, Disk &d) { d.mapping = ReadMapping(o, "mapping"); },
+        [](ojson &j, const Ctx<Disk> &, const Disk &d) { MappingJson(j, d.mapping, "mapping"); })
+        .Doc("its target")
+        .Means("see Device answers"),
+    Part<Disk>("compatibility", ReadCompatibility, CompatibilityJson).Doc("as judged").Means("see Device answers"),
+    Part<Disk>("pathOf", nullptr, nullptr).Doc("none").Means("see Device answers (read only)"),
+};
+constexpr FieldSection<Disk> kDiskFields = Section("disks", "", "", kDiskRows);
+
+// An expander among the SAS devices.
+constexpr FieldRow<Expander> kExpanderRows[] = {
+    Decimal("handle", &Expander::handle).Doc("allocated after the disks'").Means("its device handle"),
+    HexField("sasAddress", &Expander::sasAddress)
+        .Computed([](const Ctx<Expander> &c, const Expander &) {
+            return kExpanderSasAddressBase + (uint64_t(c.adapter->number) << 24) + (uint64_t(c.position) << 8);
+        })
+        .Doc("from the adapter number and its place in the list")
+        .Means("its SAS address"),
+    Decimal("enclosure", &Expander::enclosure, 0)
+        .Note("(none)")
+        .Checked([](const Ctx<Expander> &c, const Expander &x, const std::string &path) {
+            if (x.enclosure != 0 && !c.adapter->FindEnclosure(x.enclosure))
+            {
+                throw SchemaError(path + ": no enclosure with handle " + std::to_string(x.enclosure));
+            }
+        })
+        .Means("the handle of the enclosure it sits in"),
+    Decimal("phy", &Expander::phy, 0).Means("the adapter PHY it is reached through"),
+    Decimal("port", &Expander::port, 0).Means("the adapter port"),
+};
+constexpr FieldSection<Expander> kExpanderFields = Section("expanders", "", "", kExpanderRows);
+
+const Volume &OwnerVolume(const Ctx<PhysDisk> &c)
+{
+    return *static_cast<const Volume *>(c.owner);
+}
+
+// A disk the RAID firmware owns: a member of its volume (the context's
+// owner) or, outside volumes, a hot spare.
+constexpr FieldRow<PhysDisk> kPhysDiskRows[] = {
+    Part<PhysDisk>(
+        "disk",
+        [](Obj &m, const Ctx<PhysDisk> &c, PhysDisk &pd) {
+            const json *ref = m.Get("disk");
+            if (!ref)
+            {
+                throw SchemaError(m.Path() + ": names no disk");
+            }
+            pd.devHandle = c.reading->Claim(*ref, m.Path("disk")).handle;
+        },
+        [](ojson &j, const Ctx<PhysDisk> &c, const PhysDisk &pd) {
+            const Disk *disk = c.adapter->FindDisk(pd.devHandle);
+            j["disk"] = disk ? ojson(std::to_string(disk->enclosure) + ":" + std::to_string(disk->slot))
+                             : ojson(pd.devHandle);
+        })
+        .Doc("(needed)")
+        .Means("the disk: \"enclosure:slot\" or its device handle"),
+    Decimal("number", &PhysDisk::number)
+        .Computed([](const Ctx<PhysDisk> &c, const PhysDisk &) {
+            return uint64_t(c.reading->numbers.Take("physical disk number"));
+        })
+        .Doc("next free from 0 (see Identities)")
+        .Means("physical disk number"),
+    NamedField("state", &PhysDisk::state, NamesOf(kPhysDiskStates), 255, 0)
+        .Computed([](const Ctx<PhysDisk> &c, const PhysDisk &) {
+            return uint64_t(!c.owner ? kPdStateHotSpare : OwnerVolume(c).state == 5 ? 7 : 3);
+        })
+        .Doc("\"optimal\" in an optimal volume, \"online\" in another, \"hot-spare\" outside volumes")
+        .Means("\"not-configured\", \"not-compatible\", \"offline\", \"online\", \"hot-spare\", \"degraded\", "
+               "\"rebuilding\" or \"optimal\""),
+    NamedField("offlineReason", &PhysDisk::offlineReason, NamesOf(kOfflineReasons), 255, 0)
+        .Means("\"none\", \"missing\", \"failed\", \"initializing\", \"requested\", \"failed-requested\" or "
+               "\"other\""),
+    NamedField("incompatibleReason", &PhysDisk::incompatibleReason, NamesOf(kIncompatibleReasons), 255, 0)
+        .Means("\"none\", \"protocol\", \"block-size\", \"max-lba\", \"sata-extended-command\", "
+               "\"removable-media\", \"media-type\" or \"other\""),
+    HexField("statusFlags", &PhysDisk::statusFlags, 0)
+        .Note("(an inactive volume's members: inactive)")
+        .Means("RAID Physical Disk page 0's status flags"),
+    Decimal("pool", &PhysDisk::hotSparePool)
+        .Computed([](const Ctx<PhysDisk> &c, const PhysDisk &) { return uint64_t(c.owner ? 0 : kHotSparePool0); })
+        .Doc("0 for members, 1 for hot spares")
+        .Means("hot spare pools"),
+    Part<PhysDisk>(
+        "map",
+        [](Obj &m, const Ctx<PhysDisk> &c, PhysDisk &) {
+            c.reading->givenMap = m.Has("map") ? m.Num<uint8_t>("map", 0) : -1;
+        },
+        [](ojson &j, const Ctx<PhysDisk> &c, const PhysDisk &) {
+            if (c.owner)
+            {
+                j["map"] = OwnerVolume(c).members[c.position].map;
+            }
+        })
+        .Doc("primary and secondary for RAID1, the member index otherwise")
+        .Means("a member's PhysDiskMap"),
+};
+constexpr FieldSection<PhysDisk> kPhysDiskFields = Section("members", "", "", kPhysDiskRows);
+
+// A member or hot spare: a disk named alone, or its object.
+PhysDisk ReadPhysDisk(const json &entry, const Ctx<PhysDisk> &c)
+{
+    PhysDisk pd;
+    json object = entry.is_object() ? entry : json{{"disk", entry}};
+    Obj m(object, c.path);
+    ReadRecord(m, kPhysDiskFields, c, pd, Stage::Early);
+    m.Finish();
+    return pd;
+}
+
+// The operation running on a volume (the context's owner), over its
+// whole range unless told otherwise.
+constexpr FieldRow<BackgroundOperation> kOperationRows[] = {
+    NamedField("kind", &BackgroundOperation::kind, NamesOf(kOperations), unsigned(Operation::CapacityExpansion),
+               unsigned(Operation::None))
+        .Means("\"background-init\", \"resync\", \"consistency-check\", \"capacity-expansion\" or \"none\""),
+    Decimal("total", &BackgroundOperation::total)
+        .Computed([](const Ctx<BackgroundOperation> &c, const BackgroundOperation &) {
+            return static_cast<const Volume *>(c.owner)->maxLba + 1;
+        })
+        .Doc("`maxLba` + 1")
+        .Means("blocks it covers"),
+    Decimal("remaining", &BackgroundOperation::remaining)
+        .Computed([](const Ctx<BackgroundOperation> &, const BackgroundOperation &op) { return op.total; })
+        .Checked([](const Ctx<BackgroundOperation> &, const BackgroundOperation &op, const std::string &path) {
+            if (op.remaining > op.total)
+            {
+                throw SchemaError(path + ": more than the operation's total");
+            }
+        })
+        .Doc("`total`")
+        .Means("blocks left"),
+    Decimal("started", &BackgroundOperation::started, kStartedNow)
+        .Doc("the state's clock")
+        .Means("the clock when it began"),
+};
+constexpr FieldSection<BackgroundOperation> kOperationFields = Section("operation", "", "", kOperationRows);
+
+// The member's disks of a volume read so far.
+std::vector<const Disk *> MemberDisks(const Adapter &a, const Volume &vol)
+{
+    std::vector<const Disk *> disks;
+    for (const VolumeMember &m : vol.members)
+    {
+        const PhysDisk *pd = a.FindPhysDisk(m.physDiskNum);
+        disks.push_back(pd ? a.FindDisk(pd->devHandle) : nullptr);
+    }
+    return disks;
+}
+
+void ReadMembers(Obj &o, const Ctx<Volume> &c, Volume &vol)
+{
+    const json *members = o.Get("members");
+    if (!members || !members->is_array() || members->empty())
+    {
+        throw SchemaError(o.Path("members") + ": a volume needs a list of member disks");
+    }
+    Adapter &a = c.reading->a;
+    for (size_t k = 0; k < members->size(); k++)
+    {
+        PhysDisk pd = ReadPhysDisk((*members)[k], ContextOf<PhysDisk>(c.reading, a, k, Indexed(o.Path("members"), k),
+                                                                      nullptr, &vol));
+        if (vol.statusFlags & kVolumeInactive)
+        {
+            pd.statusFlags |= kPhysDiskInactiveMember;
+        }
+        VolumeMember member;
+        member.physDiskNum = pd.number;
+        member.map = c.reading->givenMap >= 0
+                         ? static_cast<uint8_t>(c.reading->givenMap)
+                         : static_cast<uint8_t>(vol.type == kTypeRaid1 ? (k == 0 ? 0x01 : 0x02) : k);
+        vol.members.push_back(member);
+        a.physDisks.push_back(pd);
+    }
+}
+
+void MembersJson(ojson &j, const Ctx<Volume> &c, const Volume &v)
+{
+    ojson members = ojson::array();
+    for (size_t k = 0; k < v.members.size(); k++)
+    {
+        const VolumeMember &m = v.members[k];
+        const PhysDisk *pd = c.adapter->FindPhysDisk(m.physDiskNum);
+        if (pd)
+        {
+            members.push_back(WriteRecord(kPhysDiskFields, ContextOf<PhysDisk>(nullptr, *c.adapter, k, "", nullptr, &v),
+                                          *pd));
+        }
+        else
+        {
+            members.push_back(ojson{{"number", m.physDiskNum}, {"map", m.map}});
+        }
+    }
+    j["members"] = members;
+}
+
+void ReadVolumeOperation(Obj &o, const Ctx<Volume> &c, Volume &vol)
+{
+    if (const json *v = o.Get("operation"))
+    {
+        Obj op(*v, o.Path("operation"));
+        Ctx<BackgroundOperation> oc =
+            ContextOf<BackgroundOperation>(c.reading, *c.adapter, 0, op.Path(), nullptr, &vol);
+        ReadRecord(op, kOperationFields, oc, vol.operation, Stage::Early);
+        op.Finish();
+    }
+}
+
+void VolumeOperationJson(ojson &j, const Ctx<Volume> &c, const Volume &v)
+{
+    if (v.operation.kind != Operation::None)
+    {
+        j["operation"] = WriteRecord(kOperationFields, ContextOf<BackgroundOperation>(nullptr, *c.adapter, 0, ""),
+                                     v.operation);
+    }
+}
+
+// A volume. Its members are read with it; its maxLba and operation after
+// them.
+constexpr FieldRow<Volume> kVolumeRows[] = {
+    Decimal("handle", &Volume::handle)
+        .Computed([](const Ctx<Volume> &c, const Volume &) { return uint64_t(c.reading->NewVolumeHandle()); })
+        .Checked([](const Ctx<Volume> &, const Volume &v, const std::string &path) {
+            if (v.handle == 0)
+            {
+                throw SchemaError(path + ": device handle 0 is reserved");
+            }
+        })
+        .Doc("next free from 0x0140 (see Identities)")
+        .Means("its device handle"),
+    NamedField("type", &Volume::type, NamesOf(kVolumeTypes), 255, kTypeRaid1)
+        .Means("\"RAID0\", \"RAID1E\", \"RAID1\" or \"RAID10\""),
+    NamedField("state", &Volume::state, NamesOf(kVolumeStates), 255, 5)
+        .Means("\"missing\", \"failed\", \"initializing\", \"online\", \"degraded\" or \"optimal\""),
+    HexField("statusFlags", &Volume::statusFlags)
+        .Computed([](const Ctx<Volume> &, const Volume &v) {
+            uint64_t flags = v.inactiveStatus ? kVolumeInactive : kVolumeEnabled;
+            return flags | (v.state == 2 ? kVolumeInitInProgress : kVolumeInitComplete);
+        })
+        .Doc("enabled (inactive when `inactiveStatus` is not 0) and initialisation complete (in progress when "
+             "initializing)")
+        .Means("RAID Volume page 0's status flags"),
+    Decimal("inactiveStatus", &Volume::inactiveStatus, 0).Means("RAID Volume page 0's inactive status"),
+    HexField("settings", &Volume::settings, 0).Means("the volume settings word"),
+    Decimal("hotSparePool", &Volume::hotSparePool, kHotSparePool0).Means("the hot spare pools it takes spares from"),
+    Decimal("maxLba", &Volume::maxLba)
+        .Late()
+        .Computed([](const Ctx<Volume> &c, const Volume &v) {
+            return LargestMaxLba(*c.adapter, v.type, MemberDisks(*c.adapter, v));
+        })
+        .Doc("the largest size, computed as keldru computes it: capacity as READ CAPACITY reports it less the "
+             "metadata reserve, coerced, times the members, halved for mirrors")
+        .Means("its last block"),
+    Decimal("stripeSize", &Volume::stripeSize, 128).Note("blocks").Means("its stripe size"),
+    Decimal("resyncRate", &Volume::resyncRate, 0).Means("RAID Volume page 0's resync rate"),
+    Decimal("dataScrubDuration", &Volume::dataScrubDuration, 0).Means("RAID Volume page 0's data scrub duration"),
+    TextField("name", &Volume::name, 16).Means("its name, at most 16 bytes"),
+    HexField("wwid", &Volume::wwid)
+        .Computed([](const Ctx<Volume> &c, const Volume &v) { return VolumeWwid(c.adapter->number, v.handle); })
+        .Doc("from the adapter number and the handle")
+        .Means("its WWID (RAID Volume page 1)"),
+    Decimal("target", &Volume::target, 0xFFFFFFFFu).Doc(kAllocated).Means("operating-system address while exposed"),
+    Part<Volume>("members", ReadMembers, MembersJson).Doc("(needed)").Means("its member disks, in member order"),
+    BoolField("piEnabled", &Volume::piEnabled, false).Means("made with protection information"),
+    Part<Volume>("operation", ReadVolumeOperation, VolumeOperationJson)
+        .Late()
+        .Doc("none")
+        .Means("the background operation that runs (see below)"),
+    BoolField("activeConfig", &Volume::activeConfig, true)
+        .Late()
+        .WrittenWhen([](const Volume &v) { return !v.activeConfig; })
+        .Checked([](const Ctx<Volume> &, const Volume &v, const std::string &path) {
+            if (!v.activeConfig && !(v.statusFlags & kVolumeInactive) && v.inactiveStatus == 0)
+            {
+                throw SchemaError(path + ": only an inactive volume stands outside the active configuration");
+            }
+        })
+        .Means("in RAID Configuration page 0's active configuration (see Device answers)"),
+    Part<Volume>(
+        "mapping", [](Obj &o, const Ctx<Volume> &, Volume &v) { v.mapping = ReadMapping(o, "mapping"); },
+        [](ojson &j, const Ctx<Volume> &, const Volume &v) { MappingJson(j, v.mapping, "mapping"); })
+        .Doc("its target")
+        .Means("the driver's mapping answer (see Device answers)"),
+};
+constexpr FieldSection<Volume> kVolumeFields = Section("volumes", "", "", kVolumeRows);
+
+// An entry of the IR event log.
+constexpr FieldRow<LogEntry> kLogRows[] = {
+    Decimal("timeStamp", &LogEntry::timeStamp, 0).Means("the clock when it was logged"),
+    Decimal("sequence", &LogEntry::sequence)
+        .Computed([](const Ctx<LogEntry> &c, const LogEntry &) {
+            return uint64_t(c.adapter->log.empty() ? 1 : uint16_t(c.adapter->log.back().sequence + 1));
+        })
+        .Doc("the entry before's + 1, from 1")
+        .Means("its sequence number"),
+    HexField("qualifier", &LogEntry::qualifier, 0).Means("its qualifier"),
+    Part<LogEntry>(
+        "data", [](Obj &e, const Ctx<LogEntry> &, LogEntry &entry) { entry.data = LogData(e.Str("data", ""), e.Path("data")); },
+        [](ojson &j, const Ctx<LogEntry> &, const LogEntry &e) { j["data"] = HexBytes(e.data.data(), e.data.size()); })
+        .Doc("zeros")
+        .Means("up to 28 bytes in hexadecimal"),
+};
+constexpr FieldSection<LogEntry> kLogFields = Section("log", "", "", kLogRows);
 
 // Reads one adapter. `index` is its position among the state's adapters.
 class AdapterReader
 {
 public:
     AdapterReader(const json &j, const std::string &path, Adapter *adapter)
-        : o_(j, path), a_(*adapter)
+        : o_(j, path), a_(*adapter), r_(*adapter)
     {
     }
 
@@ -1004,79 +1382,44 @@ public:
             throw SchemaError(o_.Path("number") + ": adapter numbers run from 0 to 254");
         }
         ReadPci(index);
-        ReadDriver();
+        ReadSection(kDriverFields, a_);
         ReadFirmware();
-        ReadSettings();
-        ReadRaidLimits();
-        ReadRates();
+        ReadSection(kSettingsFields, a_);
+        ReadSection(kRaidFields, a_.raid);
+        ReadSection(kRateFields, a_.rates);
         ReadEnclosures();
         ReadDisks();
-        ReadExpanders();
+        ReadList(kExpanderFields, &a_.expanders);
         AllocateDevices();
         ReadVolumes();
         ReadHotSpares();
         AllocateTargets();
         ReadBoot();
-        ReadLog();
+        ReadList(kLogFields, &a_.log);
+        a_.nextLogSequence = o_.Num<uint16_t>("nextLogSequence", a_.log.empty() ? 1 : uint16_t(a_.log.back().sequence + 1));
         o_.Finish();
         Check();
     }
 
 private:
-    // A flat section by its rows.
+    // The adapter's object of that flat section (none: every field its
+    // default).
     template <typename Record>
-    void ReadSection(Obj &o, const FieldSection<Record> &section, Record &record, const DefaultContext &context)
-    {
-        for (const FieldRow<Record> *field = section.begin; field != section.end(); field++)
-        {
-            const FieldRow<Record> &row = *field;
-            const uint64_t def = row.computed ? row.computed(context) : row.value;
-            if (row.given)
-            {
-                record.*row.given = o.Has(row.name);
-            }
-            switch (row.form)
-            {
-            case FieldForm::Text:
-                SetValue(row, record, 0, o.Str(row.name, row.text));
-                break;
-            case FieldForm::Version:
-                SetValue(row, record, o.Version(row.name, static_cast<uint32_t>(def)), std::string());
-                break;
-            case FieldForm::Decimal:
-            case FieldForm::Hex:
-                SetValue(row, record, o.Bounded(row.name, def, row.max), std::string());
-                break;
-            }
-        }
-    }
-
-    // The adapter's object of that section (none: every field its default).
-    template <typename Record>
-    void ReadSection(const FieldSection<Record> &section, Record &record, const DefaultContext &context)
+    void ReadSection(const FieldSection<Record> &section, Record &record, size_t position = 0)
     {
         const json *v = o_.Get(section.key);
         json empty = json::object();
         Obj o(v ? *v : empty, o_.Path(section.key));
-        ReadSection(o, section, record, context);
+        ReadRecord(o, section, ContextOf<Record>(&r_, a_, position, o.Path()), record, Stage::Early);
         o.Finish();
     }
 
     void ReadPci(size_t index)
     {
-        ReadSection(kPciFields, a_, DefaultContext{index, ir_});
+        ReadSection(kPciFields, a_, index);
         if (a_.pciBus > 0xFFFFFF || a_.pciDevice > 31 || a_.pciFunction > 7)
         {
             throw SchemaError(o_.Path("pci") + ": bus, device or function out of range");
-        }
-    }
-
-    void ReadDriver()
-    {
-        ReadSection(kDriverFields, a_, DefaultContext{0, ir_});
-        if (a_.driverVersion.size() >= DRIVER_VERSION_LENGTH)
-        {
-            throw SchemaError(o_.Path("driver") + ".version: at most 31 characters");
         }
     }
 
@@ -1087,95 +1430,43 @@ private:
         Obj f(v ? *v : empty, o_.Path("firmware"));
         // Not kept: it gives the defaults of the capabilities and product
         // ID here and of the RAID capabilities.
-        ir_ = f.Bool("ir", true);
-        ReadSection(f, kFirmwareFields, a_, DefaultContext{0, ir_});
-        if (a_.biosImageSize != 0 && a_.biosImageSize < 512)
-        {
-            throw SchemaError(f.Path("biosImageSize") + ": an image holds at least 512 bytes");
-        }
+        r_.ir = f.Bool("ir", true);
+        ReadRecord(f, kFirmwareFields, ContextOf<Adapter>(&r_, a_, 0, f.Path()), a_, Stage::Early);
         f.Finish();
     }
 
-    void ReadSettings()
+    // A list of records, each by its rows, in order.
+    template <typename Record>
+    void ReadList(const FieldSection<Record> &section, std::vector<Record> *records)
     {
-        ReadSection(kSettingsFields, a_, DefaultContext{0, ir_});
-    }
-
-    void ReadRaidLimits()
-    {
-        ReadSection(kRaidFields, a_.raid, DefaultContext{0, ir_});
-    }
-
-    // Blocks per simulated second of each background operation.
-    void ReadRates()
-    {
-        ReadSection(kRateFields, a_.rates, DefaultContext{0, ir_});
-    }
-
-    // The background operation running on a volume, over its whole range
-    // unless told otherwise.
-    BackgroundOperation ReadOperation(const json &j, const std::string &path, const Volume &vol)
-    {
-        Obj o(j, path);
-        BackgroundOperation op;
-        op.kind = static_cast<Operation>(o.Enum("kind", kOperations, unsigned(Operation::None),
-                                                unsigned(Operation::CapacityExpansion)));
-        if (op.kind != Operation::None)
-        {
-            op.total = o.Num<uint64_t>("total", vol.maxLba + 1);
-            op.remaining = o.Num<uint64_t>("remaining", op.total);
-            op.started = o.Num<uint64_t>("started", kStartedNow);
-            if (op.remaining > op.total)
-            {
-                throw SchemaError(o.Path("remaining") + ": more than the operation's total");
-            }
-        }
-        o.Finish();
-        return op;
-    }
-
-    void ReadEnclosures()
-    {
-        const json *v = o_.Get("enclosures");
+        const json *v = o_.Get(section.key);
         if (!v)
         {
             return;
         }
-        std::string path = o_.Path("enclosures");
+        const std::string path = o_.Path(section.key);
         const json &list = Array(v, path);
-        // Per enclosure: the enclosure it is another path to (0: none), and
-        // whether its slots were given.
-        std::vector<uint16_t> pathOf;
-        std::vector<bool> slotsGiven;
         for (size_t i = 0; i < list.size(); i++)
         {
-            Obj e(list[i], Indexed(path, i));
-            Enclosure enc;
-            pathOf.push_back(e.Num<uint16_t>("pathOf", 0));
-            slotsGiven.push_back(e.Has("slots") || e.Has("startSlot"));
-            enc.handle = e.Num<uint16_t>("handle", 0);
-            enc.logicalId = e.Num<uint64_t>("logicalId", 0);
-            enc.numSlots = e.Num<uint16_t>("slots", 12);
-            enc.startSlot = e.Num<uint16_t>("startSlot", 0);
-            enc.processor = e.Bool("processor", true);
-            enc.processorHandle = e.Num<uint16_t>("processorHandle", 0);
-            enc.processorSasAddress = e.Num<uint64_t>("processorSasAddress", 0);
-            enc.processorTarget = e.Num<uint32_t>("processorTarget", 0xFFFFFFFFu);
-            defaultDisks_.push_back(e.Num<uint16_t>("disks", 0));
-            if (const json *s = e.Get("slotStatus"))
-            {
-                Obj status(*s, e.Path("slotStatus"));
-                for (auto it = s->begin(); it != s->end(); ++it)
-                {
-                    uint16_t slot = Obj::ToNum<uint16_t>(json(it.key()), status.Path(it.key()));
-                    enc.slotStatus[slot] = status.Num<uint32_t>(it.key(), 0);
-                }
-            }
-            enc.processorScsi = ReadScsiFacts(e, "processor");
-            enc.processorMapping = ReadMapping(e, "processorMapping");
-            e.Finish();
-            a_.enclosures.push_back(enc);
+            Obj o(list[i], Indexed(path, i));
+            Record record;
+            ReadRecord(o, section, ContextOf<Record>(&r_, a_, i, o.Path()), record, Stage::Early);
+            o.Finish();
+            records->push_back(std::move(record));
         }
+    }
+
+    void ReadEnclosures()
+    {
+        ReadList(kEnclosureFields, &a_.enclosures);
+        SettleEnclosures(o_.Path("enclosures"));
+    }
+
+    // The enclosures' identities once the list is read: handles not given
+    // allocated from 1, another path's slots, logical ID and processor SAS
+    // address from its enclosure's.
+    void SettleEnclosures(const std::string &path)
+    {
         Allocator handles(1, 0xFFFF);
         for (const Enclosure &enc : a_.enclosures)
         {
@@ -1198,18 +1489,19 @@ private:
             // Another path to an enclosure listed before: the same enclosure
             // (logical ID and slots) reached through a second expander.
             const Enclosure *twin = nullptr;
-            if (pathOf[i] != 0)
+            const uint16_t pathOf = r_.enclosurePathOf[i];
+            if (pathOf != 0)
             {
                 for (size_t k = 0; k < i; k++)
                 {
-                    twin = a_.enclosures[k].handle == pathOf[i] ? &a_.enclosures[k] : twin;
+                    twin = a_.enclosures[k].handle == pathOf ? &a_.enclosures[k] : twin;
                 }
                 if (!twin)
                 {
                     throw SchemaError(Indexed(path, i) + ".pathOf: no enclosure with handle " +
-                                      std::to_string(pathOf[i]) + " before it");
+                                      std::to_string(pathOf) + " before it");
                 }
-                if (!slotsGiven[i])
+                if (!r_.slotsGiven[i])
                 {
                     enc.numSlots = twin->numSlots;
                     enc.startSlot = twin->startSlot;
@@ -1217,8 +1509,7 @@ private:
             }
             if (enc.logicalId == 0)
             {
-                enc.logicalId = twin ? twin->logicalId
-                                     : kEnclosureIdBase + (uint64_t(a_.number) << 24) + (uint64_t(enc.handle) << 8);
+                enc.logicalId = twin ? twin->logicalId : EnclosureLogicalId(enc.handle);
             }
             if (enc.processorSasAddress == 0)
             {
@@ -1227,141 +1518,9 @@ private:
         }
     }
 
-    // A disk listed before the one being read, by "enclosure:slot" or by
-    // a device handle given to it.
-    const Disk *EarlierDisk(const json &ref, const std::string &path)
+    uint64_t EnclosureLogicalId(uint16_t handle) const
     {
-        const Disk *disk = nullptr;
-        if (ref.is_string() && ref.get<std::string>().find(':') != std::string::npos)
-        {
-            unsigned e, s;
-            char extra;
-            if (sscanf(ref.get<std::string>().c_str(), "%u:%u%c", &e, &s, &extra) != 2 || e > 0xFFFF || s > 0xFFFF)
-            {
-                throw SchemaError(path + ": expected \"enclosure:slot\" or a device handle");
-            }
-            disk = a_.FindDiskAt(static_cast<uint16_t>(e), static_cast<uint16_t>(s));
-        }
-        else
-        {
-            uint16_t handle = Obj::ToNum<uint16_t>(ref, path);
-            disk = handle ? a_.FindDisk(handle) : nullptr;
-        }
-        if (!disk)
-        {
-            throw SchemaError(path + ": no such disk before this one");
-        }
-        return disk;
-    }
-
-    // The enclosure a second path to a drive shows it in by default: the
-    // first other enclosure with the logical ID of the drive's own.
-    uint16_t OtherPath(const Disk &twin, const std::string &path)
-    {
-        const Enclosure *own = a_.FindEnclosure(twin.enclosure);
-        for (const Enclosure &e : a_.enclosures)
-        {
-            if (e.handle != own->handle && e.logicalId == own->logicalId)
-            {
-                return e.handle;
-            }
-        }
-        throw SchemaError(path + ": no other path to enclosure " + std::to_string(own->handle) +
-                          " (an enclosure with its pathOf); give the enclosure");
-    }
-
-    // A second path's own facts over those of its drive.
-    static void MergeFacts(const ScsiFacts &own, ScsiFacts *facts)
-    {
-        if (own.inquiryData || own.inquiryLength >= 0 || !own.inquiryBytes.empty())
-        {
-            facts->inquiryData = own.inquiryData;
-            facts->inquiry = own.inquiry;
-            facts->inquiryLength = own.inquiryLength;
-            facts->inquiryBytes = own.inquiryBytes;
-        }
-        if (own.vpdPagesGiven)
-        {
-            facts->vpdPagesGiven = true;
-            facts->vpdPages = own.vpdPages;
-        }
-        if (own.designatorsGiven)
-        {
-            facts->designatorsGiven = true;
-            facts->designators = own.designators;
-        }
-    }
-
-    // RAID Physical Disk page 0's inquiry data: `data` (up to 60 bytes,
-    // zeros after), or texts that default to the live ones.
-    void ReadRaidInquiry(Obj &d, Disk *disk)
-    {
-        const json *v = d.Get("raidInquiry");
-        if (!v)
-        {
-            return;
-        }
-        Obj q(*v, d.Path("raidInquiry"));
-        disk->raidInquiryGiven = true;
-        disk->raidInquiry.fill(0);
-        if (const json *data = q.Get("data"))
-        {
-            if (q.Has("vendor") || q.Has("product") || q.Has("revision") || q.Has("serial"))
-            {
-                throw SchemaError(q.Path() + ": data or texts, not both");
-            }
-            std::vector<uint8_t> bytes = HexData(*data, q.Path("data"), disk->raidInquiry.size());
-            std::copy(bytes.begin(), bytes.end(), disk->raidInquiry.begin());
-        }
-        else
-        {
-            struct Field
-            {
-                const char *key;
-                const std::string &live;
-                size_t at, width;
-            } fields[] = {{"vendor", disk->vendor, 0, 8},
-                          {"product", disk->product, 8, 16},
-                          {"revision", disk->revision, 24, 4},
-                          {"serial", disk->serial, 28, 32}};
-            for (const Field &f : fields)
-            {
-                std::string text = q.Str(f.key, f.live);
-                if (text.size() > f.width)
-                {
-                    throw SchemaError(q.Path(f.key) + ": at most " + std::to_string(f.width) + " characters");
-                }
-                for (size_t k = 0; k < f.width; k++)
-                {
-                    disk->raidInquiry[f.at + k] = k < text.size() ? static_cast<uint8_t>(text[k]) : ' ';
-                }
-            }
-        }
-        q.Finish();
-    }
-
-    // What COMPATIBILITY_CHECK answers about the disk: its generic and OEM
-    // attributes and, as a candidate, its state.
-    void ReadCompatibility(Obj &d, Disk *disk)
-    {
-        const json *v = d.Get("compatibility");
-        if (!v)
-        {
-            return;
-        }
-        Obj c(*v, d.Path("compatibility"));
-        CompatibilityAnswer &answer = disk->compatibility;
-        answer.genericGiven = answer.genericGiven || c.Has("generic");
-        answer.genericAttributes = c.Num<uint32_t>("generic", answer.genericAttributes);
-        answer.oemGiven = answer.oemGiven || c.Has("oem");
-        answer.oemAttributes = c.Num<uint32_t>("oem", answer.oemAttributes);
-        if (c.Has("state"))
-        {
-            static const Name states[] = {{"compatible", 0}, {"not-compatible", 1}};
-            answer.stateGiven = true;
-            answer.state = static_cast<uint8_t>(c.Enum("state", states, 0));
-        }
-        c.Finish();
+        return kEnclosureIdBase + (uint64_t(a_.number) << 24) + (uint64_t(handle) << 8);
     }
 
     void ReadDisks()
@@ -1390,134 +1549,40 @@ private:
         // "disks": N of an enclosure puts N default disks into its free slots.
         for (size_t e = 0; e < a_.enclosures.size(); e++)
         {
-            for (unsigned k = 0; k < defaultDisks_[e]; k++)
+            for (unsigned k = 0; k < r_.defaultDisks[e]; k++)
             {
                 list.push_back(json{{"enclosure", a_.enclosures[e].handle}});
             }
         }
         if (!list.empty() && a_.enclosures.empty())
         {
+            // One enclosure of the rows' defaults, large enough. Its
+            // processor takes the first operating-system address.
+            const json empty = json::object();
+            Obj none(empty, path);
             Enclosure enc;
+            ReadRecord(none, kEnclosureFields, ContextOf<Enclosure>(&r_, a_, 0, path), enc, Stage::Early);
             enc.handle = 1;
-            enc.numSlots = static_cast<uint16_t>(std::max<size_t>(12, list.size()));
-            enc.logicalId = kEnclosureIdBase + (uint64_t(a_.number) << 24) + (uint64_t(enc.handle) << 8);
+            enc.numSlots = static_cast<uint16_t>(std::max<size_t>(enc.numSlots, list.size()));
+            enc.logicalId = EnclosureLogicalId(enc.handle);
             enc.processorSasAddress = enc.logicalId + 0x3E;
+            enc.processorTarget = 0;
             a_.enclosures.push_back(enc);
         }
         for (size_t i = 0; i < list.size(); i++)
         {
             Obj d(list[i], Indexed(path, i));
-            Disk disk;
             // Another path to a drive listed before: the same drive, with
             // the twin's identity as the defaults of its own.
             const Disk *twin = nullptr;
             if (const json *ref = d.Get("pathOf"))
             {
-                twin = EarlierDisk(*ref, d.Path("pathOf"));
+                twin = r_.EarlierDisk(*ref, d.Path("pathOf"));
             }
-            disk.handle = d.Num<uint16_t>("handle", 0);
-            disk.enclosure = d.Num<uint16_t>("enclosure", twin ? OtherPath(*twin, d.Path("pathOf"))
-                                                                : a_.enclosures.front().handle);
-            const Enclosure *enc = a_.FindEnclosure(disk.enclosure);
-            if (!enc)
-            {
-                throw SchemaError(d.Path("enclosure") + ": no enclosure with handle " + std::to_string(disk.enclosure));
-            }
-            if (d.Has("slot") || twin)
-            {
-                disk.slot = d.Num<uint16_t>("slot", twin ? twin->slot : 0);
-            }
-            else
-            {
-                disk.slot = enc->startSlot;
-                while (a_.FindDiskAt(disk.enclosure, disk.slot))
-                {
-                    disk.slot++;
-                }
-            }
-            std::string protocol = d.Str("protocol", !twin || twin->protocol == Protocol::Sas ? "SAS" : "SATA");
-            if (SameText(protocol, "SAS"))
-            {
-                disk.protocol = Protocol::Sas;
-            }
-            else if (SameText(protocol, "SATA"))
-            {
-                disk.protocol = Protocol::Sata;
-            }
-            else
-            {
-                throw SchemaError(d.Path("protocol") + ": expected \"SAS\" or \"SATA\"");
-            }
-            std::string media = d.Str("media", !twin || twin->media == Media::Hdd ? "HDD" : "SSD");
-            if (SameText(media, "HDD"))
-            {
-                disk.media = Media::Hdd;
-            }
-            else if (SameText(media, "SSD"))
-            {
-                disk.media = Media::Ssd;
-            }
-            else
-            {
-                throw SchemaError(d.Path("media") + ": expected \"HDD\" or \"SSD\"");
-            }
-            bool ssd = disk.media == Media::Ssd;
-            bool sas = disk.protocol == Protocol::Sas;
-            disk.blockSize = d.Num<uint32_t>("blockSize", twin ? twin->blockSize : 512);
-            if (disk.blockSize == 0)
-            {
-                throw SchemaError(d.Path("blockSize") + ": must not be 0");
-            }
-            uint64_t defaultBytes = ssd ? 480103981056ull : 1000204886016ull;
-            disk.blocks = d.Num<uint64_t>("blocks", twin ? twin->blocks : defaultBytes / disk.blockSize);
-            uint64_t gigabytes = disk.blocks * disk.blockSize / 1000000000ull;
-            uint64_t slotKey = (uint64_t(a_.number) << 32) | (uint64_t(disk.enclosure) << 16) | disk.slot;
-            disk.sasAddress = d.Num<uint64_t>("sasAddress", kDiskSasAddressBase + (slotKey << 4));
-            disk.deviceId = d.Num<uint64_t>("deviceId", twin ? twin->deviceId : kDiskDeviceIdBase + (slotKey << 4));
-            std::string product = std::string(ssd ? "TWS" : "TWH") + std::to_string(gigabytes) +
-                                  (sas ? "-SAS" : "-SATA");
-            disk.vendor = d.Str("vendor", twin ? twin->vendor : sas ? "TARNWELL" : "ATA");
-            disk.product = d.Str("product", twin ? twin->product : product);
-            disk.revision = d.Str("revision", twin ? twin->revision : ssd ? "S104" : "H210");
-            char serial[21];
-            snprintf(serial, sizeof serial, "TW%02X%04X%04X", a_.number & 0xFF, disk.enclosure, disk.slot);
-            disk.serial = d.Str("serial", twin ? twin->serial : serial);
-            disk.ataModel = d.Str("ataModel", twin ? twin->ataModel : sas ? "" : disk.product);
-            disk.fru = d.Str("fru", twin ? twin->fru : "");
-            if (disk.ataModel.size() > 40 || disk.fru.size() > 12)
-            {
-                throw SchemaError(d.Path() + ": ataModel or fru too long (40, 12)");
-            }
-            if (disk.vendor.size() > 8 || disk.product.size() > 16 || disk.revision.size() > 4 ||
-                disk.serial.size() > 20)
-            {
-                throw SchemaError(d.Path() + ": vendor, product, revision or serial too long (8, 16, 4, 20)");
-            }
-            disk.peripheralType = d.Num<uint8_t>("peripheralType", twin ? twin->peripheralType : 0);
-            disk.removable = d.Bool("removable", twin ? twin->removable : false);
-            disk.rotationRate = d.Num<uint16_t>("rotationRate", twin ? twin->rotationRate : ssd ? 1 : 7200);
-            disk.formFactor = d.Num<uint8_t>("formFactor", twin ? twin->formFactor : ssd ? 3 : 2);
-            disk.phy = d.Num<uint8_t>("phy", static_cast<uint8_t>(i % (a_.numPhys ? a_.numPhys : 1)));
-            disk.port = d.Num<uint8_t>("port", 0);
-            disk.accessStatus = d.Num<uint8_t>("accessStatus", 0);
-            disk.piCapable = d.Bool("piCapable", twin ? twin->piCapable : false);
-            disk.piEnabled = d.Bool("piEnabled", twin ? twin->piEnabled : false);
-            disk.target = d.Num<uint32_t>("target", 0xFFFFFFFFu);
-            disk.scsi = ReadScsiFacts(d, "");
-            if (twin)
-            {
-                ScsiFacts own = disk.scsi;
-                disk.scsi = twin->scsi;
-                MergeFacts(own, &disk.scsi);
-                disk.raidInquiryGiven = twin->raidInquiryGiven;
-                disk.raidInquiry = twin->raidInquiry;
-                disk.compatibility = twin->compatibility;
-            }
-            ReadRaidInquiry(d, &disk);
-            disk.bothPaths = d.Bool("bothPaths", false);
-            disk.mapping = ReadMapping(d, "mapping");
-            ReadCompatibility(d, &disk);
+            Disk disk;
+            ReadRecord(d, kDiskFields, ContextOf<Disk>(&r_, a_, i, d.Path(), twin), disk, Stage::Early);
             d.Finish();
+            const Enclosure *enc = a_.FindEnclosure(disk.enclosure);
             if (disk.slot < enc->startSlot || disk.slot >= enc->startSlot + enc->numSlots)
             {
                 throw SchemaError(Indexed(path, i) + ": slot " + std::to_string(disk.slot) +
@@ -1531,36 +1596,6 @@ private:
             a_.disks.push_back(disk);
         }
     }
-
-    // Expanders the firmware reports among the SAS devices.
-    void ReadExpanders()
-    {
-        const json *v = o_.Get("expanders");
-        if (!v)
-        {
-            return;
-        }
-        std::string path = o_.Path("expanders");
-        const json &list = Array(v, path);
-        for (size_t i = 0; i < list.size(); i++)
-        {
-            Obj e(list[i], Indexed(path, i));
-            Expander x;
-            x.handle = e.Num<uint16_t>("handle", 0);
-            x.enclosure = e.Num<uint16_t>("enclosure", 0);
-            if (x.enclosure != 0 && !a_.FindEnclosure(x.enclosure))
-            {
-                throw SchemaError(e.Path("enclosure") + ": no enclosure with handle " + std::to_string(x.enclosure));
-            }
-            x.sasAddress = e.Num<uint64_t>("sasAddress", kExpanderSasAddressBase + (uint64_t(a_.number) << 24) +
-                                                             (uint64_t(i) << 8));
-            x.phy = e.Num<uint8_t>("phy", 0);
-            x.port = e.Num<uint8_t>("port", 0);
-            e.Finish();
-            a_.expanders.push_back(x);
-        }
-    }
-
     // Device handles: given ones are kept, the rest are allocated.
     void AllocateDevices()
     {
@@ -1630,96 +1665,23 @@ private:
         {
             if (handles.Used(h))
             {
-                deviceHandles_.insert(h);
+                r_.deviceHandles.insert(h);
             }
         }
     }
 
-    uint16_t NewVolumeHandle()
-    {
-        for (unsigned h = kFirstVolumeHandle; h < 0xFFFF; h++)
-        {
-            if (deviceHandles_.insert(h).second)
-            {
-                return static_cast<uint16_t>(h);
-            }
-        }
-        throw SchemaError("no free volume handle left");
-    }
-
-    // A disk named by "enclosure:slot" or by its device handle.
-    Disk &DiskRef(const json &ref, const std::string &path)
-    {
-        Disk *disk = nullptr;
-        if (ref.is_string())
-        {
-            unsigned e, s;
-            char extra;
-            std::string text = ref.get<std::string>();
-            if (sscanf(text.c_str(), "%u:%u%c", &e, &s, &extra) != 2 || e > 0xFFFF || s > 0xFFFF)
-            {
-                throw SchemaError(path + ": expected \"enclosure:slot\" or a device handle");
-            }
-            const Disk *found = a_.FindDiskAt(static_cast<uint16_t>(e), static_cast<uint16_t>(s));
-            disk = found ? a_.FindDisk(found->handle) : nullptr;
-        }
-        else
-        {
-            disk = a_.FindDisk(Obj::ToNum<uint16_t>(ref, path));
-        }
-        if (!disk)
-        {
-            throw SchemaError(path + ": no such disk");
-        }
-        if (!claimed_.insert(disk->handle).second)
-        {
-            throw SchemaError(path + ": the disk is already a member or a hot spare");
-        }
-        return *disk;
-    }
 
     void ReservePhysDiskNumber(const json &entry, const std::string &path)
     {
         if (entry.is_object() && entry.contains("number"))
         {
             unsigned n = Obj::ToNum<uint8_t>(entry["number"], path + ".number");
-            if (n == 0xFF || numbers_.Used(n))
+            if (n == 0xFF || r_.numbers.Used(n))
             {
                 throw SchemaError(path + ".number: physical disk number reserved or given twice");
             }
-            numbers_.Reserve(n);
+            r_.numbers.Reserve(n);
         }
-    }
-
-    PhysDisk ReadPhysDisk(const json &entry, const std::string &path, uint8_t defaultState, uint8_t defaultPool)
-    {
-        PhysDisk pd;
-        json object = entry.is_object() ? entry : json{{"disk", entry}};
-        Obj m(object, path);
-        const json *ref = m.Get("disk");
-        if (!ref)
-        {
-            throw SchemaError(path + ": names no disk");
-        }
-        pd.devHandle = DiskRef(*ref, m.Path("disk")).handle;
-        pd.number = m.Has("number") ? m.Num<uint8_t>("number", 0)
-                                    : static_cast<uint8_t>(numbers_.Take("physical disk number"));
-        pd.state = static_cast<uint8_t>(m.Enum("state", kPhysDiskStates, defaultState));
-        pd.offlineReason = static_cast<uint8_t>(m.Enum("offlineReason", kOfflineReasons, 0));
-        pd.incompatibleReason = static_cast<uint8_t>(m.Enum("incompatibleReason", kIncompatibleReasons, 0));
-        pd.statusFlags = m.Num<uint32_t>("statusFlags", 0);
-        pd.hotSparePool = m.Num<uint8_t>("pool", defaultPool);
-        if (object.contains("map"))
-        {
-            lastMap_ = m.Num<uint8_t>("map", 0);
-            hasMap_ = true;
-        }
-        else
-        {
-            hasMap_ = false;
-        }
-        m.Finish();
-        return pd;
     }
 
     void ReadVolumes()
@@ -1754,70 +1716,13 @@ private:
         {
             return;
         }
-        const json &list = *v;
-        for (size_t i = 0; i < list.size(); i++)
+        for (size_t i = 0; i < v->size(); i++)
         {
-            std::string vpath = Indexed(path, i);
-            Obj o(list[i], vpath);
+            Obj o((*v)[i], Indexed(path, i));
             Volume vol;
-            vol.handle = o.Num<uint16_t>("handle", 0);
-            if (vol.handle == 0)
-            {
-                vol.handle = NewVolumeHandle();
-            }
-            vol.type = static_cast<uint8_t>(o.Enum("type", kVolumeTypes, kTypeRaid1));
-            vol.state = static_cast<uint8_t>(o.Enum("state", kVolumeStates, 5));
-            vol.inactiveStatus = o.Num<uint8_t>("inactiveStatus", 0);
-            uint32_t flags = vol.inactiveStatus ? kVolumeInactive : kVolumeEnabled;
-            flags |= vol.state == 2 ? kVolumeInitInProgress : kVolumeInitComplete;
-            vol.statusFlags = o.Num<uint32_t>("statusFlags", flags);
-            vol.settings = o.Num<uint16_t>("settings", 0);
-            vol.hotSparePool = o.Num<uint8_t>("hotSparePool", kHotSparePool0);
-            vol.stripeSize = o.Num<uint32_t>("stripeSize", 128);
-            vol.resyncRate = o.Num<uint8_t>("resyncRate", 0);
-            vol.dataScrubDuration = o.Num<uint16_t>("dataScrubDuration", 0);
-            vol.name = o.Str("name", "");
-            if (vol.name.size() > 16)
-            {
-                throw SchemaError(o.Path("name") + ": at most 16 characters");
-            }
-            vol.wwid = o.Num<uint64_t>("wwid", VolumeWwid(a_.number, vol.handle));
-            vol.target = o.Num<uint32_t>("target", 0xFFFFFFFFu);
-            const json *members = o.Get("members");
-            if (!members || !members->is_array() || members->empty())
-            {
-                throw SchemaError(o.Path("members") + ": a volume needs a list of member disks");
-            }
-            uint8_t memberState = vol.state == 5 ? 7 : 3;
-            std::vector<const Disk *> disks;
-            for (size_t k = 0; k < members->size(); k++)
-            {
-                PhysDisk pd = ReadPhysDisk((*members)[k], Indexed(o.Path("members"), k), memberState, 0);
-                if (vol.statusFlags & kVolumeInactive)
-                {
-                    pd.statusFlags |= kPhysDiskInactiveMember;
-                }
-                VolumeMember member;
-                member.physDiskNum = pd.number;
-                member.map = hasMap_ ? lastMap_
-                                     : static_cast<uint8_t>(vol.type == kTypeRaid1 ? (k == 0 ? 0x01 : 0x02) : k);
-                vol.members.push_back(member);
-                a_.physDisks.push_back(pd);
-                disks.push_back(a_.FindDisk(pd.devHandle));
-            }
-            vol.maxLba = o.Num<uint64_t>("maxLba", LargestMaxLba(a_, vol.type, disks));
-            vol.piEnabled = o.Bool("piEnabled", false);
-            if (const json *op = o.Get("operation"))
-            {
-                vol.operation = ReadOperation(*op, o.Path("operation"), vol);
-            }
-            vol.activeConfig = o.Bool("activeConfig", true);
-            if (!vol.activeConfig && !(vol.statusFlags & kVolumeInactive) && vol.inactiveStatus == 0)
-            {
-                throw SchemaError(o.Path("activeConfig") + ": only an inactive volume stands outside the active "
-                                                           "configuration");
-            }
-            vol.mapping = ReadMapping(o, "mapping");
+            const Ctx<Volume> c = ContextOf<Volume>(&r_, a_, i, o.Path());
+            ReadRecord(o, kVolumeFields, c, vol, Stage::Early);
+            ReadRecord(o, kVolumeFields, c, vol, Stage::Late);
             o.Finish();
             a_.volumes.push_back(vol);
         }
@@ -1833,7 +1738,7 @@ private:
         std::string path = o_.Path("hotSpares");
         for (size_t i = 0; i < v->size(); i++)
         {
-            a_.physDisks.push_back(ReadPhysDisk((*v)[i], Indexed(path, i), kPdStateHotSpare, kHotSparePool0));
+            a_.physDisks.push_back(ReadPhysDisk((*v)[i], ContextOf<PhysDisk>(&r_, a_, i, Indexed(path, i))));
         }
     }
 
@@ -1966,30 +1871,6 @@ private:
         }
     }
 
-    void ReadLog()
-    {
-        const json *v = o_.Get("log");
-        uint16_t sequence = 1;
-        if (v)
-        {
-            std::string path = o_.Path("log");
-            const json &list = Array(v, path);
-            for (size_t i = 0; i < list.size(); i++)
-            {
-                Obj e(list[i], Indexed(path, i));
-                LogEntry entry;
-                entry.timeStamp = e.Num<uint64_t>("timeStamp", 0);
-                entry.sequence = e.Num<uint16_t>("sequence", sequence);
-                entry.qualifier = e.Num<uint16_t>("qualifier", 0);
-                entry.data = LogData(e.Str("data", ""), e.Path("data"));
-                e.Finish();
-                sequence = static_cast<uint16_t>(entry.sequence + 1);
-                a_.log.push_back(entry);
-            }
-        }
-        a_.nextLogSequence = o_.Num<uint16_t>("nextLogSequence", sequence);
-    }
-
     void Check()
     {
         std::set<unsigned> numbers;
@@ -2011,28 +1892,8 @@ private:
 
     Obj o_;
     Adapter &a_;
-    bool ir_ = true;
-    std::set<unsigned> deviceHandles_;  // every device handle taken so far
-    std::vector<unsigned> defaultDisks_;  // per enclosure: default disks asked for
-    Allocator numbers_{0, 0xFF};
-    std::set<uint16_t> claimed_;
-    uint8_t lastMap_ = 0;
-    bool hasMap_ = false;
+    Reading r_;
 };
-
-ojson PhysDiskJson(const Adapter &a, const PhysDisk &pd)
-{
-    ojson j;
-    const Disk *disk = a.FindDisk(pd.devHandle);
-    j["disk"] = disk ? ojson(std::to_string(disk->enclosure) + ":" + std::to_string(disk->slot)) : ojson(pd.devHandle);
-    j["number"] = pd.number;
-    j["state"] = NameOfO(kPhysDiskStates, pd.state);
-    j["offlineReason"] = NameOfO(kOfflineReasons, pd.offlineReason);
-    j["incompatibleReason"] = NameOfO(kIncompatibleReasons, pd.incompatibleReason);
-    j["statusFlags"] = Hex(pd.statusFlags, 8);
-    j["pool"] = pd.hotSparePool;
-    return j;
-}
 
 ojson BootDeviceJson(const BootDevice &dev)
 {
@@ -2046,175 +1907,49 @@ ojson BootSelectionJson(const BootSelection &sel)
                 {"current", BootDeviceJson(sel.current)}};
 }
 
+// Every record of a list by its rows.
+template <typename Record>
+ojson ListJson(const FieldSection<Record> &section, const Adapter &a, const std::vector<Record> &records)
+{
+    ojson list = ojson::array();
+    for (size_t i = 0; i < records.size(); i++)
+    {
+        list.push_back(WriteRecord(section, ContextOf<Record>(nullptr, a, i, ""), records[i]));
+    }
+    return list;
+}
+
 ojson AdapterJson(const Adapter &a)
 {
     ojson j;
     j["node"] = a.node;
     j["number"] = a.number;
-    j["pci"] = SectionJson(kPciFields, a);
-    j["driver"] = SectionJson(kDriverFields, a);
-    j["firmware"] = SectionJson(kFirmwareFields, a);
-    j["settings"] = SectionJson(kSettingsFields, a);
-    j["rates"] = SectionJson(kRateFields, a.rates);
-    j["raid"] = SectionJson(kRaidFields, a.raid);
-    ojson encs = ojson::array();
-    for (const Enclosure &e : a.enclosures)
-    {
-        ojson status = ojson::object();
-        for (const auto &s : e.slotStatus)
-        {
-            if (s.second)
-            {
-                status[std::to_string(s.first)] = Hex(s.second, 8);
-            }
-        }
-        ojson je = {{"handle", e.handle}, {"logicalId", Hex(e.logicalId, 16)}, {"slots", e.numSlots},
-                   {"startSlot", e.startSlot}, {"processor", e.processor}};
-        if (e.processor)
-        {
-            je["processorHandle"] = e.processorHandle;
-            je["processorSasAddress"] = Hex(e.processorSasAddress, 16);
-            je["processorTarget"] = e.processorTarget;
-        }
-        je["slotStatus"] = status;
-        ScsiFactsJson(&je, e.processorScsi, "processor");
-        MappingJson(&je, e.processorMapping, "processorMapping");
-        encs.push_back(je);
-    }
-    j["enclosures"] = encs;
-    ojson disks = ojson::array();
-    for (const Disk &d : a.disks)
-    {
-        disks.push_back({{"handle", d.handle},
-                         {"enclosure", d.enclosure},
-                         {"slot", d.slot},
-                         {"protocol", d.protocol == Protocol::Sas ? "SAS" : "SATA"},
-                         {"media", d.media == Media::Hdd ? "HDD" : "SSD"},
-                         {"blocks", d.blocks},
-                         {"blockSize", d.blockSize},
-                         {"sasAddress", Hex(d.sasAddress, 16)},
-                         {"deviceId", Hex(d.deviceId, 16)},
-                         {"vendor", TextJson(d.vendor)},
-                         {"product", TextJson(d.product)},
-                         {"revision", TextJson(d.revision)},
-                         {"serial", TextJson(d.serial)},
-                         {"ataModel", TextJson(d.ataModel)},
-                         {"fru", TextJson(d.fru)},
-                         {"peripheralType", d.peripheralType},
-                         {"removable", d.removable},
-                         {"rotationRate", d.rotationRate},
-                         {"formFactor", d.formFactor},
-                         {"phy", d.phy},
-                         {"port", d.port},
-                         {"accessStatus", d.accessStatus},
-                         {"piCapable", d.piCapable},
-                         {"piEnabled", d.piEnabled},
-                         {"target", d.target}});
-        ojson &jd = disks.back();
-        ScsiFactsJson(&jd, d.scsi, "");
-        if (d.raidInquiryGiven)
-        {
-            jd["raidInquiry"] = {{"data", HexBytes(d.raidInquiry.data(), d.raidInquiry.size())}};
-        }
-        if (d.bothPaths)
-        {
-            jd["bothPaths"] = true;
-        }
-        MappingJson(&jd, d.mapping, "mapping");
-        const CompatibilityAnswer &c = d.compatibility;
-        if (c.genericGiven || c.oemGiven || c.stateGiven)
-        {
-            ojson jc = ojson::object();
-            if (c.genericGiven)
-            {
-                jc["generic"] = Hex(c.genericAttributes, 8);
-            }
-            if (c.oemGiven)
-            {
-                jc["oem"] = Hex(c.oemAttributes, 8);
-            }
-            if (c.stateGiven)
-            {
-                jc["state"] = c.state == 0 ? ojson("compatible") : c.state == 1 ? ojson("not-compatible") : ojson(c.state);
-            }
-            jd["compatibility"] = jc;
-        }
-    }
-    j["disks"] = disks;
+    const Ctx<Adapter> c = ContextOf<Adapter>(nullptr, a, 0, "");
+    j["pci"] = WriteRecord(kPciFields, c, a);
+    j["driver"] = WriteRecord(kDriverFields, c, a);
+    j["firmware"] = WriteRecord(kFirmwareFields, c, a);
+    j["settings"] = WriteRecord(kSettingsFields, c, a);
+    j["rates"] = WriteRecord(kRateFields, ContextOf<BackgroundRates>(nullptr, a, 0, ""), a.rates);
+    j["raid"] = WriteRecord(kRaidFields, ContextOf<RaidLimits>(nullptr, a, 0, ""), a.raid);
+    j["enclosures"] = ListJson(kEnclosureFields, a, a.enclosures);
+    j["disks"] = ListJson(kDiskFields, a, a.disks);
     if (!a.expanders.empty())
     {
-        ojson xs = ojson::array();
-        for (const Expander &x : a.expanders)
-        {
-            xs.push_back({{"handle", x.handle},
-                          {"sasAddress", Hex(x.sasAddress, 16)},
-                          {"enclosure", x.enclosure},
-                          {"phy", x.phy},
-                          {"port", x.port}});
-        }
-        j["expanders"] = xs;
+        j["expanders"] = ListJson(kExpanderFields, a, a.expanders);
     }
-    ojson vols = ojson::array();
-    for (const Volume &v : a.volumes)
-    {
-        ojson members = ojson::array();
-        for (const VolumeMember &m : v.members)
-        {
-            const PhysDisk *pd = a.FindPhysDisk(m.physDiskNum);
-            ojson jm = pd ? PhysDiskJson(a, *pd) : ojson{{"number", m.physDiskNum}};
-            jm["map"] = m.map;
-            members.push_back(jm);
-        }
-        vols.push_back({{"handle", v.handle},
-                        {"type", NameOfO(kVolumeTypes, v.type)},
-                        {"state", NameOfO(kVolumeStates, v.state)},
-                        {"statusFlags", Hex(v.statusFlags, 8)},
-                        {"inactiveStatus", v.inactiveStatus},
-                        {"settings", Hex(v.settings, 4)},
-                        {"hotSparePool", v.hotSparePool},
-                        {"maxLba", v.maxLba},
-                        {"stripeSize", v.stripeSize},
-                        {"resyncRate", v.resyncRate},
-                        {"dataScrubDuration", v.dataScrubDuration},
-                        {"name", TextJson(v.name)},
-                        {"wwid", Hex(v.wwid, 16)},
-                        {"target", v.target},
-                        {"members", members}});
-        vols.back()["piEnabled"] = v.piEnabled;
-        if (v.operation.kind != Operation::None)
-        {
-            vols.back()["operation"] = {{"kind", NameOfO(kOperations, unsigned(v.operation.kind))},
-                                        {"total", v.operation.total},
-                                        {"remaining", v.operation.remaining},
-                                        {"started", v.operation.started}};
-        }
-        if (!v.activeConfig)
-        {
-            vols.back()["activeConfig"] = false;
-        }
-        MappingJson(&vols.back(), v.mapping, "mapping");
-    }
-    j["volumes"] = vols;
+    j["volumes"] = ListJson(kVolumeFields, a, a.volumes);
     ojson spares = ojson::array();
     for (const PhysDisk &pd : a.physDisks)
     {
         if (!a.VolumeOfPhysDisk(pd.number))
         {
-            spares.push_back(PhysDiskJson(a, pd));
+            spares.push_back(WriteRecord(kPhysDiskFields, ContextOf<PhysDisk>(nullptr, a, spares.size(), ""), pd));
         }
     }
     j["hotSpares"] = spares;
     j["boot"] = BootSelectionJson(a.bootCurrent);
     j["bootNvram"] = BootSelectionJson(a.bootNvram);
-    ojson log = ojson::array();
-    for (const LogEntry &e : a.log)
-    {
-        log.push_back({{"timeStamp", e.timeStamp},
-                       {"sequence", e.sequence},
-                       {"qualifier", Hex(e.qualifier, 4)},
-                       {"data", HexBytes(e.data.data(), e.data.size())}});
-    }
-    j["log"] = log;
+    j["log"] = ListJson(kLogFields, a, a.log);
     j["nextLogSequence"] = a.nextLogSequence;
     return j;
 }
@@ -2353,6 +2088,21 @@ std::string SectionDocOf(const std::string &key, const FieldSection<Records> &..
 std::string AdapterSectionFields(const std::string &key)
 {
     return SectionDocOf(key, kPciFields, kDriverFields, kFirmwareFields, kSettingsFields, kRateFields, kRaidFields);
+}
+
+// The table of the records of that list among these, or empty.
+template <typename... Records>
+std::string SectionTableOf(const std::string &key, const FieldSection<Records> &...sections)
+{
+    std::string table;
+    ((key == sections.key ? (void)(table = SectionTable(sections)) : (void)0), ...);
+    return table;
+}
+
+std::string RecordFieldsTable(const std::string &key)
+{
+    return SectionTableOf(key, kEnclosureFields, kDiskFields, kExpanderFields, kVolumeFields, kPhysDiskFields,
+                          kOperationFields, kLogFields);
 }
 
 std::string ModelToText(const Model &model)

@@ -30,6 +30,12 @@ std::string ModelToText(const Model &model);
 // empty for any other key.
 std::string AdapterSectionFields(const std::string &key);
 
+// The table sim/README.md gives of the fields of a record of the list with
+// that key ("enclosures", "disks", "expanders", "volumes", "members" (of a
+// volume, and hot spares), "operation" (of a volume), "log"): each field,
+// its default and its meaning, from the rows; empty for any other key.
+std::string RecordFieldsTable(const std::string &key);
+
 }  // namespace qevsim
 
 #endif

@@ -98,6 +98,16 @@ TEST(SimState, HandWrittenFaultsAreNamed)
         {R"({"adapters": [{"disks": [{"compatibility": {"state": "maybe"}}]}]})",
          "disks[0].compatibility.state: unknown value \"maybe\""},
         {R"({"adapters": [{"disks": [{"bothPaths": 1}]}]})", "disks[0].bothPaths: expected true or false"},
+        {R"({"adapters": [{"disks": [{"vendor": "NINECHARS"}]}]})", "disks[0].vendor: at most 8 characters"},
+        {R"({"adapters": [{"disks": [{"blockSize": 0}]}]})", "disks[0].blockSize: must not be 0"},
+        {R"({"adapters": [{"disks": [{"protocol": "FC"}]}]})", "disks[0].protocol: unknown value \"FC\""},
+        {R"({"adapters": [{"disks": 2, "volumes": [{"handle": 0, "members": ["1:0", "1:1"]}]}]})",
+         "volumes[0].handle: device handle 0 is reserved"},
+        {R"({"adapters": [{"disks": 2, "volumes": [{"members": ["1:0", "1:1"],
+                                                    "operation": {"kind": "resync", "total": 5, "remaining": 6}}]}]})",
+         "volumes[0].operation.remaining: more than the operation's total"},
+        {R"({"adapters": [{"driver": {"version": "qev3 version text of more than 31 bytes"}}]})",
+         "adapters[0].driver.version: at most 31 characters"},
         {R"({"adapters": [{"disks": [{"pathOf": "1:5"}]}]})", "disks[0].pathOf: no such disk before this one"},
         {R"({"adapters": [{"disks": [{}, {"pathOf": "1:0"}]}]})", "disks[1].pathOf: no other path to enclosure 1"},
         {R"({"adapters": [{"enclosures": [{"pathOf": 2}, {}]}]})", "enclosures[0].pathOf: no enclosure with handle 2"},
@@ -319,10 +329,10 @@ TEST(SimState, SavedStateIsReplacedWhole)
     rmdir(dir.c_str());
 }
 
-// The README lists each flat section's fields with their defaults as the
-// reader's and writer's rows have them: documentation, reader, writer and
-// defaults are one table.
-TEST(SimState, TheReadmeListsTheSectionsFieldsAsTheRowsHaveThem)
+// The README lists each flat section's fields and tables each list's
+// records with their defaults as the reader's and writer's rows have them:
+// documentation, reader, writer and defaults are one table.
+TEST(SimState, TheReadmeListsTheFieldsAsTheRowsHaveThem)
 {
     std::ifstream in(std::string(QEVSIM_PRESETS) + "/../README.md");
     ASSERT_TRUE(in);
@@ -336,6 +346,14 @@ TEST(SimState, TheReadmeListsTheSectionsFieldsAsTheRowsHaveThem)
         EXPECT_NE(readme.str().find(row), std::string::npos) << "sim/README.md lacks the row:\n" << row;
     }
     EXPECT_EQ(qevsim::AdapterSectionFields("disks"), "");
+    for (const char *list : { "enclosures", "disks", "expanders", "volumes", "members", "operation", "log" })
+    {
+        const std::string table = qevsim::RecordFieldsTable(list);
+        ASSERT_FALSE(table.empty()) << list;
+        EXPECT_NE(readme.str().find("\n\n" + table + "\n"), std::string::npos)
+            << "sim/README.md lacks the table of " << list << ":\n" << table;
+    }
+    EXPECT_EQ(qevsim::RecordFieldsTable("pci"), "");
 }
 
 // Each flat section's fields written and read back: every field of the
