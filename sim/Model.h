@@ -185,8 +185,7 @@ struct BackgroundOperation
 };
 
 // How fast the firmware works through each operation, in blocks per
-// simulated second.
-// Blocks per simulated second (the state reader's rows give the defaults:
+// simulated second (the state reader's rows give the defaults:
 // 64 MiB/s of 512-byte blocks to initialise, 128 MiB/s to resync and to
 // check, 32 MiB/s to expand).
 struct BackgroundRates
@@ -246,8 +245,8 @@ struct BootSelection
     BootDevice current;
 };
 
-// The settings the RAID firmware reports in IOC page 6.
-// IOC page 6 (the state reader's rows give the defaults).
+// The settings the RAID firmware reports in IOC page 6 (the state
+// reader's rows give the defaults).
 struct RaidLimits
 {
     uint32_t capabilities = 0;   // hot spare, RAID0, RAID1E, RAID1, RAID10, 4K
@@ -343,7 +342,7 @@ struct Adapter
     std::vector<PhysDisk> physDisks;
     std::vector<Volume> volumes;
     std::vector<LogEntry> log;
-    uint16_t nextLogSequence = 1;
+    uint16_t nextLogSequence = 0;
 
     DeviceIndex index;
 

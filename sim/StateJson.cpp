@@ -397,11 +397,17 @@ void MappingJson(ojson &j, const MappingAnswer &m, const char *key)
 
 // The state of reading one adapter: identities taken so far and what its
 // lists' readers hand on to the next.
+namespace {
+class AdapterReader;
+}  // namespace
+
 struct schema::Reading
 {
     explicit Reading(Adapter &adapter) : a(adapter) {}
 
     Adapter &a;
+    AdapterReader *reader = nullptr;     // whose steps the adapter's rows take
+    const std::map<std::string, unsigned> *numbersTaken = nullptr;  // per node: the first number free
     bool ir = true;
     std::set<unsigned> deviceHandles;    // every device handle taken so far
     std::vector<unsigned> defaultDisks;  // per enclosure: default disks asked for
@@ -1361,47 +1367,15 @@ public:
     AdapterReader(const json &j, const std::string &path, Adapter *adapter)
         : o_(j, path), a_(*adapter), r_(*adapter)
     {
+        r_.reader = this;
     }
 
-    void Read(size_t index, const std::map<std::string, unsigned> &numbersTaken)
-    {
-        a_.node = o_.Str("node", DRIVER_NODE_QEV3CTL);
-        if (!IsControlNodePath(a_.node))
-        {
-            throw SchemaError(o_.Path("node") + ": \"" + a_.node + "\" is not a control node");
-        }
-        unsigned firstFree = 0;
-        auto taken = numbersTaken.find(a_.node);
-        if (taken != numbersTaken.end())
-        {
-            firstFree = taken->second;
-        }
-        a_.number = o_.Num<uint32_t>("number", firstFree);
-        if (a_.number > 254)
-        {
-            throw SchemaError(o_.Path("number") + ": adapter numbers run from 0 to 254");
-        }
-        ReadPci(index);
-        ReadSection(kDriverFields, a_);
-        ReadFirmware();
-        ReadSection(kSettingsFields, a_);
-        ReadSection(kRaidFields, a_.raid);
-        ReadSection(kRateFields, a_.rates);
-        ReadEnclosures();
-        ReadDisks();
-        ReadList(kExpanderFields, &a_.expanders);
-        AllocateDevices();
-        ReadVolumes();
-        ReadHotSpares();
-        AllocateTargets();
-        ReadBoot();
-        ReadList(kLogFields, &a_.log);
-        a_.nextLogSequence = o_.Num<uint16_t>("nextLogSequence", a_.log.empty() ? 1 : uint16_t(a_.log.back().sequence + 1));
-        o_.Finish();
-        Check();
-    }
+    // The adapter by its rows (kAdapterFields), which call the steps below
+    // in their order.
+    void Read(size_t index, const std::map<std::string, unsigned> &numbersTaken);
 
-private:
+    // The steps.
+
     // The adapter's object of that flat section (none: every field its
     // default).
     template <typename Record>
@@ -1864,6 +1838,11 @@ private:
         {
             a_.bootCurrent = ReadBootSelection(*v, o_.Path("boot"));
         }
+    }
+
+    // The NVRAM values: the current ones unless given.
+    void ReadBootNvram()
+    {
         a_.bootNvram = a_.bootCurrent;
         if (const json *v = o_.Get("bootNvram"))
         {
@@ -1890,6 +1869,7 @@ private:
         }
     }
 
+private:
     Obj o_;
     Adapter &a_;
     Reading r_;
@@ -1919,39 +1899,275 @@ ojson ListJson(const FieldSection<Record> &section, const Adapter &a, const std:
     return list;
 }
 
+// A flat section of the adapter as a part of it.
+template <typename Record, const FieldSection<Record> &Fields, Record Adapter::*Member>
+void WriteSectionOf(ojson &j, const Ctx<Adapter> &c, const Adapter &a)
+{
+    j[Fields.key] = WriteRecord(Fields, ContextOf<Record>(nullptr, *c.adapter, 0, ""), a.*Member);
+}
+
+template <const FieldSection<Adapter> &Fields>
+void WriteAdapterSection(ojson &j, const Ctx<Adapter> &c, const Adapter &a)
+{
+    j[Fields.key] = WriteRecord(Fields, c, a);
+}
+
+template <typename Record, const FieldSection<Record> &Fields>
+std::string DescribeSection()
+{
+    return SectionDoc(Fields);
+}
+
+// The adapter. Its rows' parts are the reader's steps, in their order:
+// the devices' handles are allocated once the last of them, the
+// expanders, are listed, and the operating-system addresses once the hot
+// spares are.
+constexpr FieldRow<Adapter> kAdapterRows[] = {
+    TextField("node", &Adapter::node, 0, DRIVER_NODE_QEV3CTL)
+        .Checked([](const Ctx<Adapter> &, const Adapter &a, const std::string &path) {
+            if (!IsControlNodePath(a.node))
+            {
+                throw SchemaError(path + ": \"" + a.node + "\" is not a control node");
+            }
+        })
+        .Means("the control node that serves it"),
+    Decimal("number", &Adapter::number)
+        .Computed([](const Ctx<Adapter> &c, const Adapter &a) {
+            auto taken = c.reading->numbersTaken->find(a.node);
+            return uint64_t(taken != c.reading->numbersTaken->end() ? taken->second : 0);
+        })
+        .Checked([](const Ctx<Adapter> &, const Adapter &a, const std::string &path) {
+            if (a.number > 254)
+            {
+                throw SchemaError(path + ": adapter numbers run from 0 to 254");
+            }
+        })
+        .Doc("next free on its node")
+        .Means("the driver's adapter number, 0 to 254; gaps are allowed"),
+    Part<Adapter>("pci", [](Obj &, const Ctx<Adapter> &c, Adapter &) { c.reading->reader->ReadPci(c.position); },
+                  WriteAdapterSection<kPciFields>)
+        .Described(DescribeSection<Adapter, kPciFields>),
+    Part<Adapter>("driver",
+                  [](Obj &, const Ctx<Adapter> &c, Adapter &a) { c.reading->reader->ReadSection(kDriverFields, a); },
+                  WriteAdapterSection<kDriverFields>)
+        .Described(DescribeSection<Adapter, kDriverFields>),
+    Part<Adapter>("firmware", [](Obj &, const Ctx<Adapter> &c, Adapter &) { c.reading->reader->ReadFirmware(); },
+                  WriteAdapterSection<kFirmwareFields>)
+        .Described(DescribeSection<Adapter, kFirmwareFields>),
+    Part<Adapter>("settings",
+                  [](Obj &, const Ctx<Adapter> &c, Adapter &a) { c.reading->reader->ReadSection(kSettingsFields, a); },
+                  WriteAdapterSection<kSettingsFields>)
+        .Described(DescribeSection<Adapter, kSettingsFields>),
+    Part<Adapter>("rates",
+                  [](Obj &, const Ctx<Adapter> &c, Adapter &a) { c.reading->reader->ReadSection(kRateFields, a.rates); },
+                  WriteSectionOf<BackgroundRates, kRateFields, &Adapter::rates>)
+        .Described(DescribeSection<BackgroundRates, kRateFields>),
+    Part<Adapter>("raid",
+                  [](Obj &, const Ctx<Adapter> &c, Adapter &a) { c.reading->reader->ReadSection(kRaidFields, a.raid); },
+                  WriteSectionOf<RaidLimits, kRaidFields, &Adapter::raid>)
+        .Described(DescribeSection<RaidLimits, kRaidFields>),
+    Part<Adapter>("enclosures", [](Obj &, const Ctx<Adapter> &c, Adapter &) { c.reading->reader->ReadEnclosures(); },
+                  [](ojson &j, const Ctx<Adapter> &c, const Adapter &a) {
+                      j["enclosures"] = ListJson(kEnclosureFields, *c.adapter, a.enclosures);
+                  })
+        .Doc("one, when disks are given")
+        .Means("see below"),
+    Part<Adapter>("disks", [](Obj &, const Ctx<Adapter> &c, Adapter &) { c.reading->reader->ReadDisks(); },
+                  [](ojson &j, const Ctx<Adapter> &c, const Adapter &a) {
+                      j["disks"] = ListJson(kDiskFields, *c.adapter, a.disks);
+                  })
+        .Doc("[]")
+        .Means("a list of disks, or a number of default disks"),
+    Part<Adapter>("expanders",
+                  [](Obj &, const Ctx<Adapter> &c, Adapter &a) {
+                      c.reading->reader->ReadList(kExpanderFields, &a.expanders);
+                      c.reading->reader->AllocateDevices();
+                  },
+                  [](ojson &j, const Ctx<Adapter> &c, const Adapter &a) {
+                      if (!a.expanders.empty())
+                      {
+                          j["expanders"] = ListJson(kExpanderFields, *c.adapter, a.expanders);
+                      }
+                  })
+        .Doc("[]")
+        .Means("expanders among the SAS devices (see Device answers)"),
+    Part<Adapter>("volumes", [](Obj &, const Ctx<Adapter> &c, Adapter &) { c.reading->reader->ReadVolumes(); },
+                  [](ojson &j, const Ctx<Adapter> &c, const Adapter &a) {
+                      j["volumes"] = ListJson(kVolumeFields, *c.adapter, a.volumes);
+                  })
+        .Doc("[]")
+        .Means("see below"),
+    Part<Adapter>("hotSpares",
+                  [](Obj &, const Ctx<Adapter> &c, Adapter &) {
+                      c.reading->reader->ReadHotSpares();
+                      c.reading->reader->AllocateTargets();
+                  },
+                  [](ojson &j, const Ctx<Adapter> &c, const Adapter &a) {
+                      ojson spares = ojson::array();
+                      for (const PhysDisk &pd : a.physDisks)
+                      {
+                          if (!a.VolumeOfPhysDisk(pd.number))
+                          {
+                              spares.push_back(WriteRecord(
+                                  kPhysDiskFields, ContextOf<PhysDisk>(nullptr, *c.adapter, spares.size(), ""), pd));
+                          }
+                      }
+                      j["hotSpares"] = spares;
+                  })
+        .Doc("[]")
+        .Means("disks the RAID firmware owns outside volumes (hot spares, normally)"),
+    Part<Adapter>("boot", [](Obj &, const Ctx<Adapter> &c, Adapter &) { c.reading->reader->ReadBoot(); },
+                  [](ojson &j, const Ctx<Adapter> &, const Adapter &a) { j["boot"] = BootSelectionJson(a.bootCurrent); })
+        .Doc("no device")
+        .Means("BIOS page 2's current values (see below)"),
+    Part<Adapter>("bootNvram", [](Obj &, const Ctx<Adapter> &c, Adapter &) { c.reading->reader->ReadBootNvram(); },
+                  [](ojson &j, const Ctx<Adapter> &, const Adapter &a) {
+                      j["bootNvram"] = BootSelectionJson(a.bootNvram);
+                  })
+        .Doc("`boot`")
+        .Means("BIOS page 2's NVRAM values"),
+    Part<Adapter>("log",
+                  [](Obj &, const Ctx<Adapter> &c, Adapter &a) { c.reading->reader->ReadList(kLogFields, &a.log); },
+                  [](ojson &j, const Ctx<Adapter> &c, const Adapter &a) {
+                      j["log"] = ListJson(kLogFields, *c.adapter, a.log);
+                  })
+        .Doc("[]")
+        .Means("the IR event log (Log page 0); the firmware adds its RAID events (see The IR event log)"),
+    Decimal("nextLogSequence", &Adapter::nextLogSequence)
+        .Computed([](const Ctx<Adapter> &, const Adapter &a) {
+            return uint64_t(a.log.empty() ? 1 : uint16_t(a.log.back().sequence + 1));
+        })
+        .Doc("after the last entry")
+        .Means("sequence number of the next log entry"),
+};
+constexpr FieldSection<Adapter> kAdapterFields = Section("adapters", "", "", kAdapterRows);
+
+void AdapterReader::Read(size_t index, const std::map<std::string, unsigned> &numbersTaken)
+{
+    r_.numbersTaken = &numbersTaken;
+    ReadRecord(o_, kAdapterFields, ContextOf<Adapter>(&r_, a_, index, o_.Path()), a_, Stage::Early);
+    o_.Finish();
+    Check();
+}
+
 ojson AdapterJson(const Adapter &a)
 {
-    ojson j;
-    j["node"] = a.node;
-    j["number"] = a.number;
-    const Ctx<Adapter> c = ContextOf<Adapter>(nullptr, a, 0, "");
-    j["pci"] = WriteRecord(kPciFields, c, a);
-    j["driver"] = WriteRecord(kDriverFields, c, a);
-    j["firmware"] = WriteRecord(kFirmwareFields, c, a);
-    j["settings"] = WriteRecord(kSettingsFields, c, a);
-    j["rates"] = WriteRecord(kRateFields, ContextOf<BackgroundRates>(nullptr, a, 0, ""), a.rates);
-    j["raid"] = WriteRecord(kRaidFields, ContextOf<RaidLimits>(nullptr, a, 0, ""), a.raid);
-    j["enclosures"] = ListJson(kEnclosureFields, a, a.enclosures);
-    j["disks"] = ListJson(kDiskFields, a, a.disks);
-    if (!a.expanders.empty())
-    {
-        j["expanders"] = ListJson(kExpanderFields, a, a.expanders);
-    }
-    j["volumes"] = ListJson(kVolumeFields, a, a.volumes);
-    ojson spares = ojson::array();
-    for (const PhysDisk &pd : a.physDisks)
-    {
-        if (!a.VolumeOfPhysDisk(pd.number))
-        {
-            spares.push_back(WriteRecord(kPhysDiskFields, ContextOf<PhysDisk>(nullptr, a, spares.size(), ""), pd));
-        }
-    }
-    j["hotSpares"] = spares;
-    j["boot"] = BootSelectionJson(a.bootCurrent);
-    j["bootNvram"] = BootSelectionJson(a.bootNvram);
-    j["log"] = ListJson(kLogFields, a, a.log);
-    j["nextLogSequence"] = a.nextLogSequence;
-    return j;
+    return WriteRecord(kAdapterFields, ContextOf<Adapter>(nullptr, a, 0, ""), a);
+}
+
+// The state as a whole.
+constexpr FieldRow<Model> kModelRows[] = {
+    TextField("description", &Model::description, 0).Means("one line, shown by `qevsim presets`"),
+    Decimal("clock", &Model::clock, 0).Means("simulated seconds"),
+    Part<Model>(
+        "serviceTime",
+        [](Obj &top, const Ctx<Model> &, Model &m) {
+            if (const json *t = top.Get("serviceTime"))
+            {
+                Obj st(*t, top.Path("serviceTime"));
+                for (auto it = t->begin(); it != t->end(); ++it)
+                {
+                    const json *v = st.Get(it.key());
+                    if (!v->is_number() || v->get<double>() < 0)
+                    {
+                        throw SchemaError(st.Path(it.key()) + ": expected seconds, not below 0");
+                    }
+                    m.serviceTimes.seconds[it.key()] = v->get<double>();
+                }
+            }
+        },
+        [](ojson &j, const Ctx<Model> &, const Model &m) {
+            ojson times = ojson::object();
+            for (const auto &t : m.serviceTimes.seconds)
+            {
+                times[t.first] = t.second;
+            }
+            j["serviceTime"] = times;
+        })
+        .Doc("{}")
+        .Means("seconds of real delay per request kind"),
+    Part<Model>(
+        "nodes",
+        [](Obj &top, const Ctx<Model> &, Model &m) {
+            if (const json *nodes = top.Get("nodes"))
+            {
+                const json &list = Array(nodes, "nodes");
+                for (size_t i = 0; i < list.size(); i++)
+                {
+                    if (!list[i].is_string() || !IsControlNodePath(list[i].get<std::string>()))
+                    {
+                        throw SchemaError(Indexed("nodes", i) + ": expected a control node path");
+                    }
+                    if (!m.HasNode(list[i].get<std::string>()))
+                    {
+                        m.nodes.push_back(list[i].get<std::string>());
+                    }
+                }
+            }
+        },
+        [](ojson &j, const Ctx<Model> &, const Model &m) { j["nodes"] = m.nodes; })
+        .Doc("the adapters' nodes")
+        .Means("control nodes that exist (a node may exist with no adapter)"),
+    Part<Model>(
+        "adapters",
+        [](Obj &top, const Ctx<Model> &, Model &m) {
+            std::map<std::string, unsigned> nextNumber;
+            if (const json *list = top.Get("adapters"))
+            {
+                const json &adapters = Array(list, "adapters");
+                for (size_t i = 0; i < adapters.size(); i++)
+                {
+                    Adapter adapter;
+                    AdapterReader(adapters[i], Indexed("adapters", i), &adapter).Read(i, nextNumber);
+                    if (m.FindAdapter(adapter.node, adapter.number))
+                    {
+                        throw SchemaError(Indexed("adapters", i) + ": adapter " + std::to_string(adapter.number) +
+                                          " appears twice on " + adapter.node);
+                    }
+                    nextNumber[adapter.node] = std::max(nextNumber[adapter.node], adapter.number + 1);
+                    m.adapters.push_back(std::move(adapter));
+                }
+            }
+            for (Adapter &a : m.adapters)
+            {
+                ReconcileOperations(&a, m.clock);
+                if (!m.HasNode(a.node))
+                {
+                    m.nodes.push_back(a.node);
+                }
+            }
+        },
+        [](ojson &j, const Ctx<Model> &, const Model &m) {
+            ojson adapters = ojson::array();
+            for (const Adapter &a : m.adapters)
+            {
+                adapters.push_back(AdapterJson(a));
+            }
+            j["adapters"] = adapters;
+        })
+        .Doc("[]")
+        .Means("the adapters"),
+    Part<Model>(
+        "faults",
+        [](Obj &top, const Ctx<Model> &, Model &m) {
+            if (const json *faults = top.Get("faults"))
+            {
+                std::string faultError;
+                if (!FaultsFromJson(*faults, "faults", &m.faults, &faultError))
+                {
+                    throw SchemaError(faultError);
+                }
+            }
+        },
+        [](ojson &j, const Ctx<Model> &, const Model &m) { j["faults"] = FaultsToJson(m.faults); })
+        .Doc("[]")
+        .Means("the fault rules (see Fault rules)"),
+};
+constexpr FieldSection<Model> kModelFields = Section("state", "", "", kModelRows);
+
+Ctx<Model> ModelContext()
+{
+    return Ctx<Model>{nullptr, nullptr, 0, true, nullptr, nullptr, ""};
 }
 
 }  // namespace
@@ -1962,72 +2178,7 @@ bool ModelFromJson(const json &doc, Model *model, std::string *error)
     try
     {
         Obj top(doc, "");
-        m.description = top.Str("description", "");
-        m.clock = top.Num<uint64_t>("clock", 0);
-        if (const json *t = top.Get("serviceTime"))
-        {
-            Obj st(*t, "serviceTime");
-            for (auto it = t->begin(); it != t->end(); ++it)
-            {
-                const json *v = st.Get(it.key());
-                if (!v->is_number() || v->get<double>() < 0)
-                {
-                    throw SchemaError(st.Path(it.key()) + ": expected seconds, not below 0");
-                }
-                m.serviceTimes.seconds[it.key()] = v->get<double>();
-            }
-        }
-        std::map<std::string, unsigned> nextNumber;
-        if (const json *list = top.Get("adapters"))
-        {
-            const json &adapters = Array(list, "adapters");
-            for (size_t i = 0; i < adapters.size(); i++)
-            {
-                Adapter adapter;
-                AdapterReader(adapters[i], Indexed("adapters", i), &adapter).Read(i, nextNumber);
-                if (m.FindAdapter(adapter.node, adapter.number))
-                {
-                    throw SchemaError(Indexed("adapters", i) + ": adapter " + std::to_string(adapter.number) +
-                                      " appears twice on " + adapter.node);
-                }
-                nextNumber[adapter.node] = std::max(nextNumber[adapter.node], adapter.number + 1);
-                m.adapters.push_back(std::move(adapter));
-            }
-        }
-        if (const json *nodes = top.Get("nodes"))
-        {
-            const json &list = Array(nodes, "nodes");
-            for (size_t i = 0; i < list.size(); i++)
-            {
-                if (!list[i].is_string() || !IsControlNodePath(list[i].get<std::string>()))
-                {
-                    throw SchemaError(Indexed("nodes", i) + ": expected a control node path");
-                }
-                if (!m.HasNode(list[i].get<std::string>()))
-                {
-                    m.nodes.push_back(list[i].get<std::string>());
-                }
-            }
-        }
-        for (Adapter &a : m.adapters)
-        {
-            ReconcileOperations(&a, m.clock);
-        }
-        for (const Adapter &a : m.adapters)
-        {
-            if (!m.HasNode(a.node))
-            {
-                m.nodes.push_back(a.node);
-            }
-        }
-        if (const json *faults = top.Get("faults"))
-        {
-            std::string faultError;
-            if (!FaultsFromJson(*faults, "faults", &m.faults, &faultError))
-            {
-                throw SchemaError(faultError);
-            }
-        }
+        ReadRecord(top, kModelFields, ModelContext(), m, Stage::Early);
         top.Finish();
     }
     catch (const SchemaError &e)
@@ -2046,24 +2197,7 @@ bool ModelFromJson(const json &doc, Model *model, std::string *error)
 
 ojson ModelToJson(const Model &model)
 {
-    ojson j;
-    j["description"] = TextJson(model.description);
-    j["clock"] = model.clock;
-    ojson times = ojson::object();
-    for (const auto &t : model.serviceTimes.seconds)
-    {
-        times[t.first] = t.second;
-    }
-    j["serviceTime"] = times;
-    j["nodes"] = model.nodes;
-    ojson adapters = ojson::array();
-    for (const Adapter &a : model.adapters)
-    {
-        adapters.push_back(AdapterJson(a));
-    }
-    j["adapters"] = adapters;
-    j["faults"] = FaultsToJson(model.faults);
-    return j;
+    return WriteRecord(kModelFields, ModelContext(), model);
 }
 
 bool ModelFromText(const std::string &text, Model *model, std::string *error)
@@ -2074,20 +2208,6 @@ bool ModelFromText(const std::string &text, Model *model, std::string *error)
         return false;
     }
     return ModelFromJson(doc, model, error);
-}
-
-// The field list of the section with that key among these, or empty.
-template <typename... Records>
-std::string SectionDocOf(const std::string &key, const FieldSection<Records> &...sections)
-{
-    std::string doc;
-    ((key == sections.key ? (void)(doc = SectionDoc(sections)) : (void)0), ...);
-    return doc;
-}
-
-std::string AdapterSectionFields(const std::string &key)
-{
-    return SectionDocOf(key, kPciFields, kDriverFields, kFirmwareFields, kSettingsFields, kRateFields, kRaidFields);
 }
 
 // The table of the records of that list among these, or empty.
@@ -2101,8 +2221,8 @@ std::string SectionTableOf(const std::string &key, const FieldSection<Records> &
 
 std::string RecordFieldsTable(const std::string &key)
 {
-    return SectionTableOf(key, kEnclosureFields, kDiskFields, kExpanderFields, kVolumeFields, kPhysDiskFields,
-                          kOperationFields, kLogFields);
+    return SectionTableOf(key, kModelFields, kAdapterFields, kEnclosureFields, kDiskFields, kExpanderFields,
+                          kVolumeFields, kPhysDiskFields, kOperationFields, kLogFields);
 }
 
 std::string ModelToText(const Model &model)

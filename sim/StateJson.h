@@ -24,16 +24,12 @@ nlohmann::ordered_json ModelToJson(const Model &model);
 bool ModelFromText(const std::string &text, Model *model, std::string *error);
 std::string ModelToText(const Model &model);
 
-// The field list of an adapter's flat section ("pci", "driver",
-// "firmware", "settings", "rates", "raid") as sim/README.md gives it: each
-// field with its default, from the rows the reader and the writer follow;
-// empty for any other key.
-std::string AdapterSectionFields(const std::string &key);
-
-// The table sim/README.md gives of the fields of a record of the list with
-// that key ("enclosures", "disks", "expanders", "volumes", "members" (of a
-// volume, and hot spares), "operation" (of a volume), "log"): each field,
-// its default and its meaning, from the rows; empty for any other key.
+// The table sim/README.md gives of the fields of the state ("state"), of
+// an adapter ("adapters", with the field lists of its flat sections) or of
+// a record of the list with that key ("enclosures", "disks", "expanders",
+// "volumes", "members" (of a volume, and hot spares), "operation" (of a
+// volume), "log"): each field, its default and its meaning, from the rows
+// the reader and the writer follow; empty for any other key.
 std::string RecordFieldsTable(const std::string &key);
 
 }  // namespace qevsim

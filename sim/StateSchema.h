@@ -440,10 +440,12 @@ struct FieldRow
     const char *note = nullptr;  // the README's words after the default
     const char *doc = nullptr;   // ... or in place of it
     const char *meaning = "";    // the README's meaning of the field
+    std::string (*describe)() = nullptr;  // ... when it is made of rows of its own
 
     constexpr FieldRow Note(const char *n) const { FieldRow r = *this; r.note = n; return r; }
     constexpr FieldRow Doc(const char *d) const { FieldRow r = *this; r.doc = d; return r; }
     constexpr FieldRow Means(const char *m) const { FieldRow r = *this; r.meaning = m; return r; }
+    constexpr FieldRow Described(std::string (*d)()) const { FieldRow r = *this; r.describe = d; return r; }
     constexpr FieldRow Inherited() const { FieldRow r = *this; r.inherits = true; return r; }
     constexpr FieldRow Late() const { FieldRow r = *this; r.late = true; return r; }
     constexpr FieldRow Checked(void (*c)(const Ctx &, const Record &, const std::string &)) const
@@ -826,7 +828,9 @@ std::string SectionTable(const FieldSection<Record> &section)
     std::string text = "| Field | Default | Meaning |\n|---|---|---|\n";
     for (const FieldRow<Record> *row = section.begin; row != section.end(); row++)
     {
-        text += "| `" + std::string(row->name) + "` | " + DefaultDoc(*row) + " | " + row->meaning + " |\n";
+        const std::string def = DefaultDoc(*row);
+        text += "| `" + std::string(row->name) + "` |" + (def.empty() ? "" : " " + def) + " | " +
+                (row->describe ? row->describe() : std::string(row->meaning)) + " |\n";
     }
     return text;
 }

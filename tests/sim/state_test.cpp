@@ -329,30 +329,28 @@ TEST(SimState, SavedStateIsReplacedWhole)
     rmdir(dir.c_str());
 }
 
-// The README lists each flat section's fields and tables each list's
-// records with their defaults as the reader's and writer's rows have them:
-// documentation, reader, writer and defaults are one table.
-TEST(SimState, TheReadmeListsTheFieldsAsTheRowsHaveThem)
+// The README tables the state's, an adapter's (with its flat sections'
+// field lists) and each list's records' fields with their defaults as the
+// reader's and writer's rows have them: documentation, reader, writer and
+// defaults are one table.
+TEST(SimState, TheReadmeTablesTheFieldsAsTheRowsHaveThem)
 {
     std::ifstream in(std::string(QEVSIM_PRESETS) + "/../README.md");
     ASSERT_TRUE(in);
     std::stringstream readme;
     readme << in.rdbuf();
-    for (const char *section : { "pci", "driver", "firmware", "settings", "rates", "raid" })
-    {
-        const std::string fields = qevsim::AdapterSectionFields(section);
-        ASSERT_FALSE(fields.empty()) << section;
-        const std::string row = std::string("| `") + section + "` | | " + fields + " |\n";
-        EXPECT_NE(readme.str().find(row), std::string::npos) << "sim/README.md lacks the row:\n" << row;
-    }
-    EXPECT_EQ(qevsim::AdapterSectionFields("disks"), "");
-    for (const char *list : { "enclosures", "disks", "expanders", "volumes", "members", "operation", "log" })
+    for (const char *list :
+         { "state", "adapters", "enclosures", "disks", "expanders", "volumes", "members", "operation", "log" })
     {
         const std::string table = qevsim::RecordFieldsTable(list);
         ASSERT_FALSE(table.empty()) << list;
         EXPECT_NE(readme.str().find("\n\n" + table + "\n"), std::string::npos)
             << "sim/README.md lacks the table of " << list << ":\n" << table;
     }
+    const std::string adapter = qevsim::RecordFieldsTable("adapters");
+    EXPECT_NE(adapter.find("| `raid` | | IOC page 6: `capabilities` 0x3F with IR else 0, `maxVolumes` 2,"),
+              std::string::npos)
+        << "a flat section's row lists its own rows";
     EXPECT_EQ(qevsim::RecordFieldsTable("pci"), "");
 }
 
