@@ -514,7 +514,7 @@ template <typename Record>
 Ctx<Record> ContextOf(Reading *reading, const Adapter &a, size_t position, const std::string &path,
                       const Record *twin = nullptr, const void *owner = nullptr)
 {
-    return Ctx<Record>{reading, &a, position, reading ? reading->ir : a.IsIrFirmware(), twin, owner, path};
+    return Ctx<Record>{reading, &a, position, twin, owner, path};
 }
 
 // ------------------------------------------------------------------------
@@ -568,12 +568,18 @@ constexpr FieldRow<Adapter> kDriverRows[] = {
 constexpr FieldSection<Adapter> kDriverFields = Section("driver", "", "", kDriverRows);
 
 constexpr FieldRow<Adapter> kFirmwareRows[] = {
+    // Not kept: it gives the defaults of the capabilities and product ID
+    // here and of the RAID capabilities.
+    Part<Adapter>("ir", [](Obj &f, const Ctx<Adapter> &c, Adapter &) { c.reading->ir = f.Bool("ir", true); }, nullptr)
+        .Doc("true (sets the defaults of `capabilities`, `productId` and `raid.capabilities`)"),
     Number("msgVersion", &Adapter::msgVersion, FieldForm::Hex, 4, k16, 0x0205, nullptr),
     ComputedNumber("capabilities", &Adapter::iocCapabilities, FieldForm::Hex, 8, k32,
-                   [](const Ctx<Adapter> &c, const Adapter &) { return c.ir ? uint64_t(0x00001000) : 0; },
+                   [](const Ctx<Adapter> &c, const Adapter &) { return c.reading->ir ? uint64_t(0x00001000) : 0; },
                    "0x1000 with IR else 0"),
     ComputedNumber("productId", &Adapter::productId, FieldForm::Hex, 4, k16,
-                   [](const Ctx<Adapter> &c, const Adapter &) { return c.ir ? uint64_t(0x2103) : uint64_t(0x2102); },
+                   [](const Ctx<Adapter> &c, const Adapter &) {
+                       return c.reading->ir ? uint64_t(0x2103) : uint64_t(0x2102);
+                   },
                    "0x2103 with IR else 0x2102"),
     Number("version", &Adapter::firmwareVersion, FieldForm::Version, 0, k32, 0x11000100, nullptr),
     Number("maxTargets", &Adapter::maxTargets, FieldForm::Decimal, 0, k16, 256, nullptr),
@@ -588,9 +594,7 @@ constexpr FieldRow<Adapter> kFirmwareRows[] = {
             }
         }),
 };
-constexpr FieldSection<Adapter> kFirmwareFields =
-    Section("firmware", "`ir` true (sets the defaults of `capabilities`, `productId` and `raid.capabilities`), ", "",
-            kFirmwareRows);
+constexpr FieldSection<Adapter> kFirmwareFields = Section("firmware", "", "", kFirmwareRows);
 
 constexpr FieldRow<Adapter> kSettingsRows[] = {
     Number("ioUnit1Flags", &Adapter::ioUnit1Flags, FieldForm::Hex, 8, k32, 0, nullptr),
@@ -624,7 +628,9 @@ constexpr FieldSection<BackgroundRates> kRateFields =
 
 constexpr FieldRow<RaidLimits> kRaidRows[] = {
     ComputedNumber("capabilities", &RaidLimits::capabilities, FieldForm::Hex, 8, k32,
-                   [](const Ctx<RaidLimits> &c, const RaidLimits &) { return c.ir ? uint64_t(0x0000003F) : 0; },
+                   [](const Ctx<RaidLimits> &c, const RaidLimits &) {
+                       return c.reading->ir ? uint64_t(0x0000003F) : 0;
+                   },
                    "0x3F with IR else 0"),
     Number("maxVolumes", &RaidLimits::maxVolumes, FieldForm::Decimal, 0, k8, 2, nullptr),
     Number("maxGlobalHotSpares", &RaidLimits::maxGlobalHotSpares, FieldForm::Decimal, 0, k8, 2, nullptr),
@@ -1397,18 +1403,6 @@ public:
         }
     }
 
-    void ReadFirmware()
-    {
-        const json *v = o_.Get("firmware");
-        json empty = json::object();
-        Obj f(v ? *v : empty, o_.Path("firmware"));
-        // Not kept: it gives the defaults of the capabilities and product
-        // ID here and of the RAID capabilities.
-        r_.ir = f.Bool("ir", true);
-        ReadRecord(f, kFirmwareFields, ContextOf<Adapter>(&r_, a_, 0, f.Path()), a_, Stage::Early);
-        f.Finish();
-    }
-
     // A list of records, each by its rows, in order.
     template <typename Record>
     void ReadList(const FieldSection<Record> &section, std::vector<Record> *records)
@@ -1951,7 +1945,8 @@ constexpr FieldRow<Adapter> kAdapterRows[] = {
                   [](Obj &, const Ctx<Adapter> &c, Adapter &a) { c.reading->reader->ReadSection(kDriverFields, a); },
                   WriteAdapterSection<kDriverFields>)
         .Described(DescribeSection<Adapter, kDriverFields>),
-    Part<Adapter>("firmware", [](Obj &, const Ctx<Adapter> &c, Adapter &) { c.reading->reader->ReadFirmware(); },
+    Part<Adapter>("firmware",
+                  [](Obj &, const Ctx<Adapter> &c, Adapter &a) { c.reading->reader->ReadSection(kFirmwareFields, a); },
                   WriteAdapterSection<kFirmwareFields>)
         .Described(DescribeSection<Adapter, kFirmwareFields>),
     Part<Adapter>("settings",
@@ -2167,7 +2162,7 @@ constexpr FieldSection<Model> kModelFields = Section("state", "", "", kModelRows
 
 Ctx<Model> ModelContext()
 {
-    return Ctx<Model>{nullptr, nullptr, 0, true, nullptr, nullptr, ""};
+    return Ctx<Model>{nullptr, nullptr, 0, nullptr, nullptr, ""};
 }
 
 }  // namespace

@@ -387,17 +387,16 @@ enum class FieldForm
 // The reader's own; the rows' functions use it.
 struct Reading;
 
-// What a row's functions see besides the record: the adapter read so far,
-// the record's place in its list, the firmware kind, the record it is
-// another path to (pathOf), and the record it belongs to (a member's
-// volume). Writing, there is no reading.
+// What a row's functions see besides the record: the reading of its
+// adapter, the adapter read so far, the record's place in its list, the
+// record it is another path to (pathOf), and the record it belongs to (a
+// member's volume). Writing, there is no reading.
 template <typename Record>
 struct Context
 {
     Reading *reading;
     const Adapter *adapter;
     size_t position;
-    bool ir;
     const Record *twin;
     const void *owner;
     std::string path;   // the record's own path in the document
