@@ -25,6 +25,11 @@ endfunction()
 keldru_man_page(keldru.8 8 keldru)
 if(TARGET keldru-report)
     keldru_man_page(keldru-report.8 8 keldru)
+    # The textfile collection's service and timer, installed and left
+    # disabled: the administrator enables the timer.
+    install(FILES ${PROJECT_SOURCE_DIR}/systemd/keldru-report-textfile.service
+                  ${PROJECT_SOURCE_DIR}/systemd/keldru-report-textfile.timer
+            DESTINATION lib/systemd/system COMPONENT keldru)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/keldru COMPONENT keldru)
 

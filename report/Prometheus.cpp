@@ -143,14 +143,30 @@ Json Ratio(const Json &percent)
     return Json(std::stod(text));
 }
 
+void AddRunSeries(Exposition &e, bool complete, const Json &lastSuccess)
+{
+    e.Add("keldru_report_complete", "1 when every record could be read, else 0.", {}, complete);
+    e.Add(kLastSuccessSeries, "When the last run that read every record ended, in seconds since the epoch.", {},
+          lastSuccess);
+}
+
 }  // namespace
 
-std::string PrometheusText(const Json &doc, Reading reading)
+const char kLastSuccessSeries[] = "keldru_report_last_success_timestamp_seconds";
+
+std::string PrometheusFailureText(const Json &lastSuccess)
+{
+    Exposition e;
+    AddRunSeries(e, false, lastSuccess);
+    return e.Str();
+}
+
+std::string PrometheusText(const Json &doc, Reading reading, const Json &lastSuccess)
 {
     const bool full = reading == Reading::Full;
     Exposition e;
     const CheckResult check = Check(doc);
-    e.Add("keldru_report_complete", "1 when every record could be read, else 0.", {}, doc["errors"].empty());
+    AddRunSeries(e, doc["errors"].empty(), lastSuccess);
     e.Add("keldru_report_errors", "Records that could not be read.", {}, doc["errors"].size());
     e.Add("keldru_report_check_status", "The --check result: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN.", {},
           static_cast<int>(check.severity));

@@ -16,7 +16,16 @@ namespace report {
 // what it does not read: the bare devices, the enclosures, the event log,
 // a controller's count of physical devices and the sizes of members and
 // hot spares.
-std::string PrometheusText(const Json &doc, Reading reading = Reading::Full);
+// `lastSuccess`, a number, is the time the last complete run ended, in
+// seconds since the epoch (a textfile's series; none when null).
+std::string PrometheusText(const Json &doc, Reading reading = Reading::Full, const Json &lastSuccess = Json());
+
+// The exposition of a run that read nothing it could report (it failed,
+// or was stopped): incomplete, and the last complete run's time.
+std::string PrometheusFailureText(const Json &lastSuccess);
+
+// The name of the last complete run's series.
+extern const char kLastSuccessSeries[];
 
 }  // namespace report
 

@@ -5,14 +5,18 @@
  *   keldru-report [--controller N] --check [--timeout S] a monitoring plugin's
  *                                                       status line and exit status
  *   keldru-report [--controller N] --prometheus         the Prometheus text format
+ *   keldru-report [--controller N] --prometheus --output FILE
+ *                                                       ... written whole into FILE,
+ *                                                       a failed run's too
  *   keldru-report --severities                          the check's severity table
  *
  * It never changes a controller. It prints no banner; the document goes
- * to standard output, a usage error to standard error.
+ * to standard output (or its file), a usage error to standard error.
  */
 #include "Check.h"
 #include "Facts.h"
 #include "Prometheus.h"
+#include "Textfile.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -32,6 +37,7 @@ const char kUsage[] =
     "                     [--min-hot-spares N] [--expect-volumes N] [--consistency-check-ok]\n"
     "                     [--full]\n"
     "       keldru-report [--controller N] --prometheus [-t|--timeout SECONDS] [--full]\n"
+    "                     [--output FILE [--failed]]\n"
     "       keldru-report --severities\n"
     "       keldru-report -V|--version\n"
     "       keldru-report -h|--help\n";
@@ -84,13 +90,20 @@ std::string gTimeoutLine;
 // check's status line on standard output and UNKNOWN; for the document
 // and the exposition, nothing is written but a message on standard error,
 // so that no half document is taken for a whole one.
+// An exposition written into its file is replaced by the failure
+// exposition.
 int gTimeoutFd = STDOUT_FILENO;
 int gTimeoutStatus = static_cast<int>(report::Severity::Unknown);
+bool gTimeoutTextfile = false;
 
 void OnTimeout(int)
 {
     const ssize_t written = write(gTimeoutFd, gTimeoutLine.data(), gTimeoutLine.size());
     (void)written;
+    if (gTimeoutTextfile)
+    {
+        report::WriteTextfileFailure();
+    }
     _exit(gTimeoutStatus);
 }
 
@@ -114,6 +127,18 @@ int RunCheck(int controller, unsigned timeout, const report::CheckOptions &optio
     std::cout << result.line << "\n";
     std::cout.flush();
     return std::cout ? static_cast<int>(result.severity) : static_cast<int>(report::Severity::Unknown);
+}
+
+// The exposition written whole into its file; `status` when it is.
+int WriteOutput(const std::string &path, const std::string &text, int status)
+{
+    std::string error;
+    if (!report::WriteTextfile(text, &error))
+    {
+        std::cerr << "keldru-report: cannot write " << path << ": " << error << "\n";
+        return kExitIncomplete;
+    }
+    return status;
 }
 
 int PrintSeverities()
@@ -140,6 +165,8 @@ int main(int argc, char **argv)
     // told to read everything.
     report::Reading reading = report::Reading::Raid;
     bool full = false;
+    std::string output;
+    bool failed = false;
     for (int i = 1; i < argc; i++)
     {
         gCheckMode = gCheckMode || std::string(argv[i]) == "--check";
@@ -208,6 +235,18 @@ int main(int argc, char **argv)
             reading = report::Reading::Full;
             full = true;
         }
+        else if (word == "--output")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                return Usage("--output needs a file");
+            }
+            output = argv[++i];
+        }
+        else if (word == "--failed")
+        {
+            failed = true;
+        }
         else if (word == "--consistency-check-ok")
         {
             options.consistencyCheckOk = true;
@@ -230,6 +269,14 @@ int main(int argc, char **argv)
     {
         return Usage("--prometheus and --check go apart");
     }
+    if (!output.empty() && !prometheus)
+    {
+        return Usage("--output goes with --prometheus");
+    }
+    if (failed && output.empty())
+    {
+        return Usage("--failed goes with --prometheus --output");
+    }
     if (severities)
     {
         if (gCheckMode || prometheus || controller >= 0)
@@ -241,6 +288,21 @@ int main(int argc, char **argv)
     if (gCheckMode)
     {
         return RunCheck(controller, static_cast<unsigned>(timeout), options, reading);
+    }
+
+    // An exposition for its file: what an earlier run killed outright left
+    // is removed, and the last complete run's time kept for a failure.
+    report::Json lastSuccess;
+    if (!output.empty())
+    {
+        report::RemoveStaleTextfiles(output);
+        lastSuccess = report::LastSuccessOf(output);
+        report::PrepareTextfile(output, lastSuccess, kExitIncomplete);
+        gTimeoutTextfile = true;
+        if (failed)
+        {
+            return WriteOutput(output, report::PrometheusFailureText(lastSuccess), kExitComplete);
+        }
     }
 
     // The document and the exposition run without a limit unless given one.
@@ -272,6 +334,13 @@ int main(int argc, char **argv)
         generator["options"].push_back(std::to_string(controller));
     }
     doc["generator"] = generator;
+    const bool complete = doc["errors"].empty();
+    if (!output.empty())
+    {
+        const report::Json stamp = complete ? report::Json(static_cast<unsigned long long>(time(nullptr))) : lastSuccess;
+        return WriteOutput(output, report::PrometheusText(doc, reading, stamp),
+                           complete ? kExitComplete : kExitIncomplete);
+    }
     if (prometheus)
     {
         std::cout << report::PrometheusText(doc, reading);
@@ -285,5 +354,5 @@ int main(int argc, char **argv)
     {
         return kExitIncomplete;
     }
-    return doc["errors"].empty() ? kExitComplete : kExitIncomplete;
+    return complete ? kExitComplete : kExitIncomplete;
 }

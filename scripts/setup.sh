@@ -6,8 +6,9 @@ set -e
 # valgrind, gnuplot-nox and python3 serve the benchmark (bench/bench.py);
 # clang and its runtime (libFuzzer, the sanitizers) build the fuzz targets;
 # cppcheck and clang-tidy are the static analysis of scripts/test.sh;
-# prometheus brings promtool, which checks keldru-report's exposition.
-PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox clang libclang-rt-14-dev cppcheck clang-tidy prometheus"
+# prometheus brings promtool, which checks keldru-report's exposition;
+# systemd brings systemd-analyze, which verifies the collection units.
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox clang libclang-rt-14-dev cppcheck clang-tidy prometheus systemd procps"
 
 missing=""
 for p in $PACKAGES; do

@@ -22,6 +22,11 @@ add_test(NAME Completion
                  ${PROJECT_SOURCE_DIR}/completion/keldru ${CMAKE_CURRENT_SOURCE_DIR}/data)
 
 if(TARGET qevsim)
+    # The textfile collection's units, their command lines run against the
+    # simulator, and systemd-analyze's verdict on them.
+    add_test(NAME TextfileCollection
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/textfile_test.sh ${PROJECT_SOURCE_DIR}/systemd
+                     $<TARGET_FILE:keldru-report> $<TARGET_FILE:qevsim>)
     add_test(NAME Packages
              COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh
                      ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/packages

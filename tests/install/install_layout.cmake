@@ -13,6 +13,8 @@ endif()
 
 foreach(path IN ITEMS sbin/keldru sbin/keldru-report share/keldru-report/keldru-report.schema.json
                       share/keldru/prometheus/keldru-alerts.yml
+                      lib/systemd/system/keldru-report-textfile.service
+                      lib/systemd/system/keldru-report-textfile.timer
                       bin/qevsim lib/qevsim/libqevsim.so
                       share/qevsim/presets/default.json
                       share/man/man8/keldru.8.gz share/man/man8/keldru-report.8.gz

@@ -63,6 +63,7 @@ ROOT=$WORK/root/usr
 for path in sbin/keldru bin/qevsim lib/qevsim/libqevsim.so share/qevsim/presets/default.json \
     share/man/man8/keldru.8.gz share/man/man1/qevsim.1.gz \
     share/bash-completion/completions/keldru \
+    lib/systemd/system/keldru-report-textfile.service lib/systemd/system/keldru-report-textfile.timer \
     share/doc/keldru/copyright share/doc/qevsim/copyright share/doc/qevsim/README.md; do
     [ -f "$ROOT/$path" ] || fail "/usr/$path is not in the packages"
 done

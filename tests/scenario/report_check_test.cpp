@@ -338,6 +338,10 @@ TEST(ReportCheckUsage, BadArgumentsSendNothing)
         { { "-v" }, 2 },
         { { "--controller", "256" }, 2 },
         { { "--severities", "--check" }, 3 },
+        { { "--output", "/tmp/keldru.prom" }, 2 },
+        { { "--check", "--output", "/tmp/keldru.prom" }, 3 },
+        { { "--prometheus", "--output" }, 2 },
+        { { "--prometheus", "--failed" }, 2 },
     };
     for (const Case &c : cases)
     {

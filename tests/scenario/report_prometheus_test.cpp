@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+
 #if defined(QEVSIM_BIN) && defined(KELDRU_REPORT_BIN)
 
 namespace {
@@ -260,6 +261,49 @@ TEST(ReportManual, TheSeverityTableIsTheManualPages)
     EXPECT_EQ(text.substr(start + header, end - start - header), table.result.run.out);
 }
 
+std::string FileText(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// --output FILE: the exposition standard output would carry, with the
+// last complete run's time, written whole into the file and nothing
+// printed; a file that cannot be written is named, the old one stays and
+// nothing is left beside it.
+TEST(ReportPrometheus, IntoItsFileWhole)
+{
+    SimController sim = SimController::FromPreset("showcase");
+    const std::string printed = RunReport(sim, { "--prometheus" }).result.run.out;
+    const std::string dir = MakeTempDir("textfile");
+    const std::string file = dir + "/keldru.prom";
+    ReportRun r = RunReport(sim, { "--prometheus", "--output", file });
+    EXPECT_EQ(r.result.run.status, 0) << r.result.run.err;
+    EXPECT_EQ(r.result.run.out, "");
+    EXPECT_EQ(r.result.run.err, "");
+    std::string written = FileText(file);
+    const std::regex stamp("# HELP keldru_report_last_success_timestamp_seconds [^\n]*\n"
+                           "# TYPE keldru_report_last_success_timestamp_seconds gauge\n"
+                           "keldru_report_last_success_timestamp_seconds [0-9]+\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(written, m, stamp)) << written.substr(0, 400);
+    EXPECT_EQ(written.substr(0, m.position(0)) + written.substr(m.position(0) + m.length(0)), printed);
+    EXPECT_EQ(RunProcess({ "/bin/sh", "-c", "ls -A '" + dir + "'" }).out, "keldru.prom\n");
+
+    // A directory that is no directory: the reason named, nothing written.
+    const std::string before = FileText(file);
+    const std::string nowhere = file + "/keldru.prom";
+    r = RunReport(sim, { "--prometheus", "--output", nowhere });
+    EXPECT_EQ(r.result.run.status, 1);
+    EXPECT_EQ(r.result.run.out, "");
+    EXPECT_EQ(r.result.run.err, "keldru-report: cannot write " + nowhere + ": Not a directory\n");
+    EXPECT_EQ(FileText(file), before);
+    EXPECT_EQ(RunProcess({ "/bin/sh", "-c", "ls -A '" + dir + "'" }).out, "keldru.prom\n");
+}
+
 }  // namespace
+
 
 #endif
