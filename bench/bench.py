@@ -157,6 +157,8 @@ class Bench:
         env = dict(os.environ)
         env.pop("QEVSIM_TRACE", None)
         env["QEVSIM_STATE"] = state
+        # Simulated runs write nothing into the host's log.
+        env["KELDRU_SYSLOG"] = "off"
         env["LD_PRELOAD"] = os.path.join(self.build, "libqevsim.so")
         if trace:
             env["QEVSIM_TRACE"] = trace

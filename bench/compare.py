@@ -143,6 +143,8 @@ def run(tree, work, state, command, traced):
     arguments = command[1:] if program == "keldru-report" else command
     env = dict(os.environ)
     env.pop("QEVSIM_TRACE", None)
+    # Simulated runs write nothing into the host's log.
+    env["KELDRU_SYSLOG"] = "off"
     result = subprocess.run([os.path.join(tree, "qevsim"), "exec", "--state", state] +
                             (["--trace", trace] if traced else []) +
                             ["--", os.path.join(tree, program)] + arguments,

@@ -1,6 +1,7 @@
 /*
  * keldru's main module: the run, the banner, the debug settings, the
- * command line and the dispatch through the command table.
+ * command line, the dispatch through the command table and the audit
+ * trail of the commands that change the controller.
  */
 #include "keldru.h"
 
@@ -57,6 +58,26 @@ const CmndProcTable ValidCmnds[] =
 const CHAR *const gNonRaidCmnds[] =
 {
     "DISPLAY",
+    "LOCATE",
+    0
+};
+
+/* The commands that change the controller, which the audit trail records
+ * (LOGIR only when it clears the log). Ended by a null entry. */
+const CHAR *const gChangingCmnds[] =
+{
+    "SETOFFLINE",
+    "SETONLINE",
+    "CREATE",
+    "DELETE",
+    "DELETEVOLUME",
+    "HOTSPARE",
+    "CONSTCHK",
+    "BOOTIR",
+    "BOOTENCL",
+    "ALTBOOTIR",
+    "ALTBOOTENCL",
+    "ACTIVATE",
     "LOCATE",
     0
 };
@@ -121,6 +142,118 @@ void CheckForDebugLevel(void)
     }
     /* Only levels 0 and 1 exist; a larger number does not raise it. */
     gDebugLevel = (level != 0) ? 1 : 0;
+}
+
+/* The audit trail is on unless KELDRU_SYSLOG is "off". */
+static BOOLEAN gAuditTrail = TRUE;
+
+void CheckForAuditTrail(void)
+{
+    CHAR *setting = PalGetEnv("KELDRU_SYSLOG");
+    gAuditTrail = (setting != 0 && PalStricmp(setting, "off")) ? FALSE : TRUE;
+}
+
+/* One line of the audit trail: "controller N: WORDS: OUTCOME", the
+ * command's words as typed, each byte outside printable ASCII (and the
+ * backslash) as \xHH; words that do not fit end in "...". */
+#define AUDIT_LINE_SIZE  512
+#define AUDIT_WORDS_SIZE 400
+
+typedef struct
+{
+    CHAR text[AUDIT_LINE_SIZE];
+    U32 length;
+} AUDIT_LINE;
+
+static void AuditAppend(AUDIT_LINE *line, const CHAR *text, U32 limit)
+{
+    for (; *text != 0 && line->length < limit; text++)
+    {
+        line->text[line->length++] = *text;
+    }
+    line->text[line->length] = 0;
+}
+
+static void AuditAppendNumber(AUDIT_LINE *line, U32 value)
+{
+    CHAR digits[11];
+    U32 count = 0;
+    do
+    {
+        digits[count++] = (CHAR)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    CHAR text[12];
+    for (U32 i = 0; i < count; i++)
+    {
+        text[i] = digits[count - 1 - i];
+    }
+    text[count] = 0;
+    AuditAppend(line, text, AUDIT_LINE_SIZE - 1);
+}
+
+static void AuditAppendWord(AUDIT_LINE *line, const CHAR *word)
+{
+    static const CHAR hex[] = "0123456789abcdef";
+    for (; *word != 0; word++)
+    {
+        U8 byte = (U8)*word;
+        CHAR escaped[5] = { (CHAR)byte, 0, 0, 0, 0 };
+        if (byte < 0x20 || byte > 0x7E || byte == '\\')
+        {
+            escaped[0] = '\\';
+            escaped[1] = 'x';
+            escaped[2] = hex[byte >> 4];
+            escaped[3] = hex[byte & 0x0F];
+        }
+        if (line->length + PalStrlen(escaped) > AUDIT_WORDS_SIZE - 3)
+        {
+            AuditAppend(line, "...", AUDIT_WORDS_SIZE);
+            return;
+        }
+        AuditAppend(line, escaped, AUDIT_WORDS_SIZE);
+    }
+}
+
+static BOOLEAN ChangesController(const CmndProcTable *row, U32 argc, CHAR **argv)
+{
+    if (PalStricmp(row->CmndName, "LOGIR"))
+    {
+        return (argc > 3 && PalStricmp(argv[3], "CLEAR")) ? TRUE : FALSE;
+    }
+    for (const CHAR *const *name = gChangingCmnds; *name != 0; name++)
+    {
+        if (PalStricmp(*name, row->CmndName))
+        {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+/* Records a command that changes the controller, and what came of it;
+ * nothing keldru prints changes. */
+static void AuditCommand(const CmndProcTable *row, U32 index, U32 argc, CHAR **argv, BOOLEAN succeeded,
+                         const CHAR *outcome)
+{
+    if (!gAuditTrail || !ChangesController(row, argc, argv))
+    {
+        return;
+    }
+    AUDIT_LINE line;
+    line.length = 0;
+    line.text[0] = 0;
+    AuditAppend(&line, "controller ", AUDIT_LINE_SIZE - 1);
+    AuditAppendNumber(&line, index);
+    AuditAppend(&line, ":", AUDIT_LINE_SIZE - 1);
+    for (U32 i = 2; i < argc && line.length < AUDIT_WORDS_SIZE - 3; i++)
+    {
+        AuditAppend(&line, " ", AUDIT_WORDS_SIZE);
+        AuditAppendWord(&line, argv[i]);
+    }
+    AuditAppend(&line, ": ", AUDIT_LINE_SIZE - 1);
+    AuditAppend(&line, outcome, AUDIT_LINE_SIZE - 1);
+    PalAuditLine(succeeded, line.text);
 }
 
 BOOLEAN CheckForPromptFlag(U32 argc, CHAR **argv)
@@ -224,6 +357,7 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
     if (GetControllerInfo(index, &controllerInfo) != SUCCESS)
     {
         PalPrintToConsole(MSG_ERR_KELDRU_0007, (S32)index);
+        AuditCommand(row, index, argc, argv, FALSE, "failed: no such controller");
         return RET_VAL_ADAPTER_NOT_FOUND;
     }
 
@@ -231,6 +365,7 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
     if (!controllerInfo->Raid_Support && !RunsWithoutRaid(row))
     {
         PalPrintToConsole(MSG_ERR_KELDRU_0012, row->CmndName, (S32)index);
+        AuditCommand(row, index, argc, argv, FALSE, "refused: the firmware has no RAID");
         cleanup(controllerInfo);
         return FAILURE;
     }
@@ -238,11 +373,13 @@ U32 ExecuteCommand(U32 argc, CHAR **argv)
     if (row->CmndProc(controllerInfo, argc, argv, commandFlags) == SUCCESS)
     {
         PalPrintToConsole(MSG_INFO_KELDRU_0002, row->CmndName);
+        AuditCommand(row, index, argc, argv, TRUE, "succeeded");
         cleanup(controllerInfo);
         return SUCCESS;
     }
 
     PalPrintToConsole(MSG_ERR_KELDRU_0009, row->CmndName);
+    AuditCommand(row, index, argc, argv, FALSE, "failed");
     cleanup(controllerInfo);
     return FAILURE;
 }
@@ -255,6 +392,7 @@ U32 keldruMain(U32 argc, CHAR **argv)
     PalPrintToConsole("%s", "\n");
 
     CheckForDebugLevel();
+    CheckForAuditTrail();
 
     if (!PalInit())
     {

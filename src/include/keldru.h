@@ -52,6 +52,7 @@ extern U32 gDebugLevel;
 
 U32     keldruMain(U32 argc, CHAR **argv);
 void    CheckForDebugLevel(void);
+void    CheckForAuditTrail(void);
 U32     ExecuteCommand(U32 argc, CHAR **argv);
 BOOLEAN CheckForPromptFlag(U32 argc, CHAR **argv);
 void    PrintUsage(void);

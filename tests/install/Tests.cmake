@@ -27,8 +27,19 @@ if(TARGET qevsim)
     add_test(NAME TextfileCollection
              COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/textfile_test.sh ${PROJECT_SOURCE_DIR}/systemd
                      $<TARGET_FILE:keldru-report> $<TARGET_FILE:qevsim>)
+    # keldru's audit trail, read from a syslog socket of its own.
+    add_test(NAME AuditTrail
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/syslog_test.sh $<TARGET_FILE:keldru> $<TARGET_FILE:qevsim>)
     add_test(NAME Packages
              COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh
                      ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/packages
                      ${PROJECT_VERSION}-1 $<TARGET_FILE:keldru> $<TARGET_FILE:qevsim>)
 endif()
+
+# Simulated runs write nothing into the host's log: every test but the
+# audit trail's own runs keldru with its audit trail off.
+foreach(test IN ITEMS InstallLayout ManPages Completion TextfileCollection Packages)
+    if(TEST ${test})
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT KELDRU_SYSLOG=off)
+    endif()
+endforeach()

@@ -84,6 +84,8 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
     }
     env.erase("KELDRU_DEBUG");
     env.erase("KELDRU_DEBUG_LEVEL");
+    // Simulated runs write nothing into the host's log.
+    env["KELDRU_SYSLOG"] = "off";
     for (const auto &name : options.unsetEnv)
     {
         env.erase(name);

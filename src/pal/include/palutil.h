@@ -1,6 +1,6 @@
 /*
  * Platform services of keldru: strings and characters, number parsing,
- * memory, environment, delays and sorting.
+ * memory, environment, delays, the system log and sorting.
  */
 #ifndef PALUTIL_H
 #define PALUTIL_H
@@ -30,6 +30,11 @@ void PalMemSet(void *memoryArea, U8 setValue, U32 size);
 
 CHAR *PalGetEnv(const CHAR *Variable);
 void PalDelay(U32 seconds);
+
+/* One line of the audit trail into the system log (ident keldru, facility
+ * user): notice for a change made, err for one refused or failed. The
+ * line is the caller's text, never a format. */
+void PalAuditLine(BOOLEAN succeeded, const CHAR *line);
 
 /* Negative, zero or positive, as for the standard library's sort. */
 typedef int (*PAL_COMPARE_FUNCTION)(const void *first, const void *second);

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <fcntl.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include "mytypes.h"
@@ -513,6 +514,13 @@ CHAR *PalGetEnv(const CHAR *Variable)
         return NULL;
     }
     return getenv(Variable);
+}
+
+void PalAuditLine(BOOLEAN succeeded, const CHAR *line)
+{
+    openlog("keldru", LOG_PID, LOG_USER);
+    syslog(succeeded ? LOG_NOTICE : LOG_ERR, "%s", line);
+    closelog();
 }
 
 void PalDelay(U32 seconds)
