@@ -1,7 +1,9 @@
 #include "Background.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include "EventLog.h"
 #include "mpi2_cnfg.h"
@@ -203,6 +205,46 @@ void AdvanceClock(Model *model, uint64_t seconds)
         }
         events.Record(model->clock, OperationEnd::Completed);
     }
+}
+
+namespace {
+
+double WallSeconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+void FollowWallClock(Model *model)
+{
+    if (model->clockRate <= 0)
+    {
+        return;
+    }
+    const double elapsed = WallSeconds() - model->clockWall;
+    if (elapsed <= 0)
+    {
+        return;
+    }
+    const double seconds = std::floor(elapsed * model->clockRate);
+    if (seconds < 1)
+    {
+        return;
+    }
+    const uint64_t room = ~uint64_t(0) - model->clock;
+    const uint64_t whole = seconds >= double(room) ? room : uint64_t(seconds);
+    AdvanceClock(model, whole);
+    model->clockWall += double(whole) / model->clockRate;
+}
+
+void SetClockRate(Model *model, double factor)
+{
+    FollowWallClock(model);
+    model->clockRate = factor > 0 ? factor : 0;
+    model->clockWall = model->clockRate > 0 ? WallSeconds() : 0;
 }
 
 void ReconcileOperations(Adapter *adapter, uint64_t clock)

@@ -51,6 +51,15 @@ void UpdateVolumeState(const Adapter &adapter, Volume *volume);
 // those that reach their end complete.
 void AdvanceClock(Model *model, uint64_t seconds);
 
+// A state with a clock rate: the clock moved on by the whole simulated
+// seconds the wall clock's time since it was last moved makes at that
+// rate (the fraction left over stays for the next time).
+void FollowWallClock(Model *model);
+
+// Sets the rate at which the clock follows the wall clock from now on (0:
+// only `qevsim advance` moves it), the clock first brought up to date.
+void SetClockRate(Model *model, double factor);
+
 // Makes loaded operations and status flags agree: a volume whose flags say
 // an operation runs gets one over its whole range if none was stored, a
 // stored operation sets its flag, and one without a start time starts now.

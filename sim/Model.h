@@ -385,7 +385,12 @@ struct ServiceTimes
 struct Model
 {
     std::string description;      // one line telling what the state models
-    uint64_t clock = 0;           // simulated seconds; only `qevsim advance` moves it
+    uint64_t clock = 0;           // simulated seconds; `qevsim advance` moves it
+    // With a rate, the clock follows the wall clock too: `clockRate`
+    // simulated seconds a second since `clockWall` (seconds since the
+    // epoch), when it had its value.
+    double clockRate = 0;
+    double clockWall = 0;
     std::vector<std::string> nodes;  // control nodes that exist
     std::vector<Adapter> adapters;
     ServiceTimes serviceTimes;

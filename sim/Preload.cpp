@@ -115,11 +115,41 @@ __attribute__((constructor)) void CheckStateAtStart()
     s.checked = true;
 }
 
-// The simulated open of a control node.
+// The simulated open of a control node, under the state's lock.
+int OpenNode(State &s, const char *path, int flags);
+
+// Lets the state's lock go once the process has no node open.
+void ReleaseWhenNoneOpen(State &s)
+{
+    if (s.session && s.nodes.empty())
+    {
+        s.session->Release();
+    }
+}
+
 int SimOpen(const char *path, int flags)
 {
     State &s = Sim();
     std::lock_guard<std::recursive_mutex> guard(s.mutex);
+    const int fd = OpenNode(s, path, flags);
+    ReleaseWhenNoneOpen(s);
+    return fd;
+}
+
+int OpenNode(State &s, const char *path, int flags)
+{
+    if (s.started && s.session && s.nodes.empty())
+    {
+        // The first node open since the last was closed: the state again,
+        // as other processes may have left it.
+        std::string error;
+        if (!s.session->Acquire(&error))
+        {
+            Say(error);
+            errno = EIO;
+            return -1;
+        }
+    }
     if (!s.started)
     {
         s.started = true;
@@ -190,9 +220,13 @@ int Forget(int fd)
     {
         State &s = Sim();
         std::lock_guard<std::recursive_mutex> guard(s.mutex);
-        s.nodes.erase(fd);
+        const bool wasNode = s.nodes.erase(fd) != 0;
         s.closeOnExec.erase(fd);
         s.spare.erase(fd);
+        if (wasNode)
+        {
+            ReleaseWhenNoneOpen(s);
+        }
     }
     return fd;
 }
@@ -347,6 +381,7 @@ int close(int fd)
             // sees it closed.
             s.spare[fd] = s.closeOnExec[fd];
             s.closeOnExec.erase(fd);
+            ReleaseWhenNoneOpen(s);
             return 0;
         }
         else if (s.spare.count(fd))

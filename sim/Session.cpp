@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "Background.h"
 #include "StateFile.h"
 
 namespace qevsim {
@@ -19,8 +20,10 @@ std::unique_ptr<Session> Session::Start(const std::string &statePath, const std:
     if (read && stamp && StampState(statePath, &now) && now == *stamp)
     {
         session->model_ = std::move(*read);
+        session->stamp_ = now;
+        FollowWallClock(&session->model_);
     }
-    else if (!LoadState(statePath, &session->model_, error))
+    else if (!LoadState(statePath, &session->model_, error, &session->stamp_))
     {
         return nullptr;
     }
@@ -34,7 +37,54 @@ std::unique_ptr<Session> Session::Start(const std::string &statePath, const std:
 
 Session::~Session()
 {
-    close(lockFd_);
+    Release();
+}
+
+bool Session::Acquire(std::string *error)
+{
+    if (lockFd_ >= 0)
+    {
+        return true;
+    }
+    lockFd_ = LockState(statePath_, error);
+    if (lockFd_ < 0)
+    {
+        return false;
+    }
+    StateStamp now;
+    if (StampState(statePath_, &now) && now == stamp_)
+    {
+        FollowWallClock(&model_);
+        return true;
+    }
+    Model read;
+    if (!LoadState(statePath_, &read, error, &stamp_))
+    {
+        Release();
+        return false;
+    }
+    // The driver serves the state as written since.
+    driver_.reset();
+    model_ = std::move(read);
+    driver_.reset(new Driver(model_, &trace_));
+    return true;
+}
+
+void Session::Release()
+{
+    if (lockFd_ >= 0)
+    {
+        close(lockFd_);
+        lockFd_ = -1;
+    }
+}
+
+void Session::Save(std::string *writeError)
+{
+    if (SaveState(statePath_, model_, writeError))
+    {
+        StampState(statePath_, &stamp_);
+    }
 }
 
 int Session::OpenFault(const std::string &path, std::string *writeError)
@@ -44,7 +94,7 @@ int Session::OpenFault(const std::string &path, std::string *writeError)
     int error = driver_->Faults().OpenError(path, &changed, &note);
     if (changed)
     {
-        SaveState(statePath_, model_, writeError);
+        Save(writeError);
     }
     if (error)
     {
@@ -59,7 +109,7 @@ int Session::Ioctl(const std::string &node, unsigned long request, void *argumen
     int result = driver_->Ioctl(node, request, reinterpret_cast<uintptr_t>(argument), memory_, error);
     if (driver_->Changed())
     {
-        SaveState(statePath_, model_, writeError);
+        Save(writeError);
     }
     return result;
 }

@@ -1,5 +1,7 @@
 // One process's use of the simulated controller: the state loaded under its
-// lock, the driver that answers the process's ioctls, and the trace.
+// lock, the driver that answers the process's ioctls, and the trace. The
+// lock is held while the process has a node open, so a process that waits
+// between its requests (keldru-report --wait) lets others take turns.
 #ifndef QEVSIM_SESSION_H
 #define QEVSIM_SESSION_H
 
@@ -18,8 +20,8 @@ class Session
 {
 public:
     // Takes the state's lock (waiting for another process to finish) and
-    // loads it. The lock is held for the life of the process. An empty
-    // trace path means no trace. On failure *error is one line.
+    // loads it; the lock is held until Release. An empty trace path means
+    // no trace. On failure *error is one line.
     //
     // `read`, when given, is the state as read before the lock was taken
     // and `stamp` the file it came from: it serves unless the state has
@@ -28,6 +30,13 @@ public:
                                           std::string *error, Model *read = nullptr,
                                           const StateStamp *stamp = nullptr);
     ~Session();
+
+    // Takes the lock again for the next node opened, and reads the state
+    // again when another process wrote it since; false, with *error, when
+    // it can be neither locked nor read.
+    bool Acquire(std::string *error);
+    // Lets the lock go: the process has no node open.
+    void Release();
 
     bool HasNode(const std::string &path) const { return model_.HasNode(path); }
 
@@ -46,8 +55,12 @@ public:
 private:
     Session(std::string statePath, int lockFd) : statePath_(std::move(statePath)), lockFd_(lockFd) {}
 
+    // Writes the state back and stamps the file written.
+    void Save(std::string *writeError);
+
     std::string statePath_;
     int lockFd_;
+    StateStamp stamp_;   // the file the model was read from or written to
     Model model_;
     Trace trace_;
     std::unique_ptr<Driver> driver_;

@@ -1,5 +1,7 @@
 #include "StateFile.h"
 
+#include "Background.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -127,6 +129,7 @@ bool LoadState(const std::string &statePath, Model *model, std::string *error, S
         *error = statePath + ": " + fault;
         return false;
     }
+    FollowWallClock(model);
     return true;
 }
 

@@ -2055,6 +2055,34 @@ constexpr FieldRow<Model> kModelRows[] = {
     TextField("description", &Model::description, 0).Means("one line, shown by `qevsim presets`"),
     Decimal("clock", &Model::clock, 0).Means("simulated seconds"),
     Part<Model>(
+        "clockRate",
+        [](Obj &top, const Ctx<Model> &, Model &m) {
+            if (const json *v = top.Get("clockRate"))
+            {
+                Obj rate(*v, top.Path("clockRate"));
+                for (const char *key : { "factor", "wall" })
+                {
+                    const json *n = rate.Get(key);
+                    if (!n || !n->is_number() || n->get<double>() < 0)
+                    {
+                        throw SchemaError(rate.Path(key) + ": expected a number, not below 0");
+                    }
+                }
+                m.clockRate = (*v)["factor"].get<double>();
+                m.clockWall = (*v)["wall"].get<double>();
+                rate.Finish();
+            }
+        },
+        [](ojson &j, const Ctx<Model> &, const Model &m) {
+            if (m.clockRate > 0)
+            {
+                j["clockRate"] = ojson{{"factor", m.clockRate}, {"wall", m.clockWall}};
+            }
+        })
+        .Doc("none")
+        .Means("the clock follows the wall clock, `factor` simulated seconds a second since `wall` (seconds since "
+               "the epoch), as `qevsim clock --rate` sets it"),
+    Part<Model>(
         "serviceTime",
         [](Obj &top, const Ctx<Model> &, Model &m) {
             if (const json *t = top.Get("serviceTime"))

@@ -38,6 +38,9 @@ const char kUsage[] =
     "                                       exit status pass through\n"
     "  qevsim show --state FILE             print the whole state\n"
     "  qevsim advance SECONDS --state FILE  move the simulated clock forward\n"
+    "  qevsim clock --rate FACTOR --state FILE\n"
+    "                                       let the clock follow the wall clock,\n"
+    "                                       FACTOR simulated seconds a second (0: stop)\n"
     "  qevsim fault add RULE --state FILE   add a fault rule: one JSON object, or\n"
     "                                       FIELD=VALUE words (kind=CONFIG pageType=9\n"
     "                                       pageNumber=10 iocStatus=0x8022 logInfo=0x1)\n"
@@ -54,12 +57,13 @@ const char kUsage[] =
     "Time: the state carries a simulated clock. Background operations of the\n"
     "firmware (initialisation, resynchronisation and rebuild, consistency\n"
     "checks) progress only when `qevsim advance` moves that clock, each at its\n"
-    "rate in blocks per simulated second (the adapter's `rates`); running\n"
-    "commands never does, so every run is repeatable. An operation that reaches\n"
-    "its end completes during the advance.\n"
+    "rate in blocks per simulated second (the adapter's `rates`), or, after\n"
+    "`qevsim clock --rate`, as wall time passes; running commands never does,\n"
+    "so every run is repeatable. An operation that reaches its end completes\n"
+    "during the advance.\n"
     "\n"
     "Concurrent runs against one state take turns: each holds the lock file\n"
-    "FILE.lock from its first use of a control node until it exits.\n";
+    "FILE.lock while it has a control node open.\n";
 
 void Fail(const std::string &text)
 {
@@ -140,6 +144,8 @@ struct Options
     std::string state;
     std::string trace;
     std::string from;
+    std::string rate;                   // clock --rate
+    bool rateGiven = false;
     std::vector<std::string> words;     // operands before "--"
     std::vector<std::string> command;   // after "--"
 };
@@ -177,6 +183,11 @@ Options Parse(int argc, char **argv)
         else if (a == "--from")
         {
             o.from = value("--from");
+        }
+        else if (a == "--rate")
+        {
+            o.rate = value("--rate");
+            o.rateGiven = true;
         }
         else if (a.size() > 1 && a[0] == '-' && !(a.size() > 1 && isdigit(static_cast<unsigned char>(a[1]))))
         {
@@ -287,6 +298,41 @@ int Advance(const Options &o)
         Fail(error);
     }
     qevsim::AdvanceClock(&model, seconds);
+    if (!qevsim::SaveState(o.state, model, &error))
+    {
+        Fail(error);
+    }
+    close(lock);
+    return 0;
+}
+
+// The clock follows the wall clock at a rate, or no longer.
+int Clock(const Options &o)
+{
+    NeedState(o);
+    if (!o.rateGiven || !o.words.empty())
+    {
+        Fail("clock needs --rate FACTOR");
+    }
+    char *end = nullptr;
+    errno = 0;
+    const double factor = strtod(o.rate.c_str(), &end);
+    if (o.rate.empty() || *end != '\0' || errno != 0 || !(factor >= 0) || factor > 1e9)
+    {
+        Fail("clock: \"" + o.rate + "\" is no rate from 0 to 1000000000");
+    }
+    std::string error;
+    int lock = qevsim::LockState(o.state, &error);
+    if (lock < 0)
+    {
+        Fail(error);
+    }
+    qevsim::Model model;
+    if (!qevsim::LoadState(o.state, &model, &error))
+    {
+        Fail(error);
+    }
+    qevsim::SetClockRate(&model, factor);
     if (!qevsim::SaveState(o.state, model, &error))
     {
         Fail(error);
@@ -499,6 +545,10 @@ int main(int argc, char **argv)
     if (command == "advance")
     {
         return Advance(o);
+    }
+    if (command == "clock")
+    {
+        return Clock(o);
     }
     if (command == "fault")
     {

@@ -96,10 +96,12 @@ failure_of() {
     grep -q '^keldru_volume' "$dir/keldru.prom" && fail "$1: the failure exposition has volume series"
     only_the_file "$1"
 }
+# The keldru-report of the run started last in the background ($runner):
+# `qevsim exec` becomes it, a child of the runner's shell.
 running_report() {
     i=0
-    while [ $i -lt 50 ]; do
-        pid=$(pgrep -f "^$REPORT --prometheus" | head -n 1)
+    while [ $i -lt 100 ]; do
+        pid=$(pgrep -P "$runner" -f "^$REPORT --prometheus" | head -n 1)
         [ -n "$pid" ] && { echo "$pid"; return; }
         sleep 0.1
         i=$((i + 1))

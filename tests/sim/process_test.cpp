@@ -25,6 +25,15 @@ qevsim::Model State(const SimController &sim)
     return m;
 }
 
+// The state as `qevsim show` finds it.
+qevsim::Model Shown(SimController &sim)
+{
+    qevsim::Model m;
+    std::string error;
+    EXPECT_TRUE(qevsim::ModelFromText(sim.Tool({"show"}).out, &m, &error)) << error;
+    return m;
+}
+
 // Options that run a program under the preload library alone, on the
 // given state (none when empty).
 ProcessOptions PreloadOnly(const std::string &state)
@@ -148,14 +157,17 @@ TEST(SimProcess, ChangesPersistAcrossProcesses)
     EXPECT_NE(show.out.find("\"device\": \"020000"), std::string::npos);
 }
 
-TEST(SimProcess, ConcurrentRunsTakeTurns)
+TEST(SimProcess, ConcurrentRunsLoseNoUpdate)
 {
     SimController sim = SimController::FromPreset("empty");
     const std::string &state_ = sim.StatePath();
-    // Each run opens a node first (taking the state), waits, then reads,
-    // changes and writes the page: without turns, updates would be lost.
+    sim.AddFault(R"({"kind": "IOC_INFO", "count": 100, "untouched": true})");
+    // Each run makes two requests with a pause between them, in which it
+    // holds no node open and so lets the others take their turns; every
+    // request counts on the state's rule, every advance on its clock, and
+    // neither count may lose one of the other's updates.
     std::string one = std::string(QEVSIM_BIN) + " exec --state " + state_ + " -- " + QEVSIM_CLIENT + " info " +
-                      kNode + " 0 sleep 30 bump " + kNode + " 0 2 2 32 >/dev/null";
+                      kNode + " 0 sleep 30 info " + kNode + " 0 >/dev/null";
     std::string advance = std::string(QEVSIM_BIN) + " advance 1 --state " + state_;
     std::string script;
     for (int i = 0; i < 6; i++)
@@ -166,8 +178,27 @@ TEST(SimProcess, ConcurrentRunsTakeTurns)
     ProcessResult r = RunProcess({"/bin/sh", "-c", script});
     ASSERT_EQ(r.status, 0) << r.err;
     qevsim::Model m = State(sim);
-    EXPECT_EQ(m.adapters[0].bootNvram.primary.device[0], 6);
+    ASSERT_EQ(m.faults.size(), 1u);
+    EXPECT_EQ(m.faults[0].seen, 12u);
     EXPECT_EQ(m.clock, 6u);
+}
+
+// A run that waits between its requests holds no lock while it waits:
+// another run's change, and an advance, come between them, and its next
+// request sees them.
+TEST(SimProcess, ARunWaitingBetweenRequestsHoldsNothing)
+{
+    SimController sim = SimController::FromPreset("empty");
+    const std::string &state_ = sim.StatePath();
+    std::string waiting = std::string(QEVSIM_BIN) + " exec --state " + state_ + " -- " + QEVSIM_CLIENT + " info " +
+                          kNode + " 0 read info " + kNode + " 0";
+    std::string script = "mkfifo " + sim.StatePath() + ".fifo && (" + waiting + " < " + sim.StatePath() +
+                         ".fifo > " + sim.StatePath() + ".out &) && exec 3>" + sim.StatePath() + ".fifo && " +
+                         "sleep 0.3 && timeout 5 " + QEVSIM_BIN + " advance 7 --state " + state_ +
+                         " && echo go >&3 && exec 3>&- && sleep 0.5";
+    ProcessResult r = RunProcess({"/bin/sh", "-c", script});
+    EXPECT_EQ(r.status, 0) << "the advance waited for the run: " << r.err;
+    EXPECT_EQ(State(sim).clock, 7u);
 }
 
 TEST(SimProcess, ABrokenStateIsRefusedWithOneLine)
@@ -289,6 +320,37 @@ TEST(SimProcess, AdvanceMovesOnlyTheClock)
     ProcessResult bad = sim.Tool({"advance", "-5"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("not a whole number of seconds"), std::string::npos) << bad.err;
+}
+
+// With a clock rate the clock follows the wall clock, whoever reads the
+// state next, and a rebuild runs to its end with it; rate 0 stops it where
+// it stands, and a rate that is no number is refused.
+TEST(SimProcess, TheClockFollowsTheWallClockAtItsRate)
+{
+    SimController sim = SimController::From(R"({"adapters": [{"disks": 2, "volumes": [{"state": "degraded",
+        "members": [{"disk": "1:0", "state": "optimal"}, {"disk": "1:1", "state": "rebuilding"}],
+        "operation": {"kind": "resync"}}]}]})");
+    ASSERT_EQ(State(sim).adapters[0].volumes[0].operation.kind, qevsim::Operation::Resync);
+    ProcessResult set = sim.Tool({"clock", "--rate", "20000"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(sim.Tool({"show"}).out.find("\"clockRate\": {"), std::string::npos);
+    usleep(600 * 1000);
+    const qevsim::Model later = Shown(sim);
+    EXPECT_GE(later.clock, 10000u);
+    EXPECT_LE(later.clock, 60000u);
+    // 1 TB mirror: about 7,600 simulated seconds of resync.
+    EXPECT_EQ(later.adapters[0].volumes[0].operation.kind, qevsim::Operation::None);
+    EXPECT_EQ(later.adapters[0].volumes[0].state, 5u) << "optimal once rebuilt";
+
+    ASSERT_EQ(sim.Tool({"clock", "--rate", "0"}).status, 0);
+    const uint64_t stopped = Shown(sim).clock;
+    usleep(200 * 1000);
+    EXPECT_EQ(Shown(sim).clock, stopped);
+    EXPECT_EQ(sim.Tool({"show"}).out.find("clockRate"), std::string::npos) << "no rate, nothing written";
+
+    ProcessResult bad = sim.Tool({"clock", "--rate", "fast"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("is no rate"), std::string::npos) << bad.err;
 }
 
 }  // namespace
