@@ -8,6 +8,8 @@
  *   keldru-report [--controller N] --prometheus --output FILE
  *                                                       ... written whole into FILE,
  *                                                       a failed run's too
+ *   keldru-report [--controller N] --wait [VOLUME_ID...] until the volumes' background
+ *                                                       operations end
  *   keldru-report --severities                          the check's severity table
  *
  * It never changes a controller. It prints no banner; the document goes
@@ -17,6 +19,7 @@
 #include "Facts.h"
 #include "Prometheus.h"
 #include "Textfile.h"
+#include "Wait.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -38,6 +41,8 @@ const char kUsage[] =
     "                     [--full]\n"
     "       keldru-report [--controller N] --prometheus [-t|--timeout SECONDS] [--full]\n"
     "                     [--output FILE [--failed]]\n"
+    "       keldru-report [--controller N] --wait [VOLUME_ID...] [--interval SECONDS]\n"
+    "                     [-t|--timeout SECONDS]\n"
     "       keldru-report --severities\n"
     "       keldru-report -V|--version\n"
     "       keldru-report -h|--help\n";
@@ -167,6 +172,9 @@ int main(int argc, char **argv)
     bool full = false;
     std::string output;
     bool failed = false;
+    bool wait = false;
+    report::WaitOptions waitOptions;
+    bool intervalGiven = false;
     for (int i = 1; i < argc; i++)
     {
         gCheckMode = gCheckMode || std::string(argv[i]) == "--check";
@@ -247,6 +255,32 @@ int main(int argc, char **argv)
         {
             failed = true;
         }
+        else if (word == "--wait")
+        {
+            // The Volume IDs that follow it.
+            wait = true;
+            while (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9')
+            {
+                if (!ParseNumber(argv[i + 1], 0xFFFF, &value))
+                {
+                    return Usage(std::string("--wait takes Volume IDs, not ") + argv[i + 1]);
+                }
+                waitOptions.volumes.push_back(static_cast<unsigned>(value));
+                i++;
+            }
+        }
+        else if (word == "--interval")
+        {
+            char *end = nullptr;
+            const double seconds = i + 1 < argc ? strtod(argv[i + 1], &end) : 0;
+            if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || !(seconds >= 0.05) || seconds > 86400)
+            {
+                return Usage("--interval needs a number of seconds from 0.05 to 86400");
+            }
+            waitOptions.interval = seconds;
+            intervalGiven = true;
+            i++;
+        }
         else if (word == "--consistency-check-ok")
         {
             options.consistencyCheckOk = true;
@@ -276,6 +310,20 @@ int main(int argc, char **argv)
     if (failed && output.empty())
     {
         return Usage("--failed goes with --prometheus --output");
+    }
+    if (intervalGiven && !wait)
+    {
+        return Usage("--interval goes with --wait");
+    }
+    if (wait)
+    {
+        if (gCheckMode || prometheus || severities || full)
+        {
+            return Usage("--wait goes with --controller, --interval and --timeout alone");
+        }
+        waitOptions.controller = controller;
+        waitOptions.timeout = timeoutGiven ? static_cast<double>(timeout) : 0;
+        return report::Wait(waitOptions);
     }
     if (severities)
     {
