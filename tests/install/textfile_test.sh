@@ -27,10 +27,17 @@ mkdir "$dir"
 state=$work/state.json
 "$QEVSIM" new default --state "$state" >/dev/null || exit 1
 
-# The unit's command line of a key, with the installed program and the
-# collector's directory replaced by the tree's and the scratch one.
+# The unit's command line of a key, with the installed program replaced
+# by the tree's under the simulator and the collector's directory by the
+# scratch one.
+mkdir "$work/bin"
+cat >"$work/bin/keldru-report" <<EOF2
+#!/bin/sh
+exec "$QEVSIM" exec --state "$state" -- "$REPORT" "\$@"
+EOF2
+chmod +x "$work/bin/keldru-report"
 command_of() {
-    sed -n "s/^$1=//p" "$SERVICE" | sed -e "s#/usr/sbin/keldru-report#$REPORT#g" -e "s#$COLLECTOR#$dir#g"
+    sed -n "s/^$1=//p" "$SERVICE" | sed -e "s#/usr/sbin/keldru-report#$work/bin/keldru-report#g" -e "s#$COLLECTOR#$dir#g"
 }
 start=$(command_of ExecStart)
 stop=$(command_of ExecStopPost)
@@ -41,12 +48,12 @@ case $start in *"$dir/keldru.prom"*) ;; *) fail "ExecStart= does not write into 
 # quoting but ExecStopPost's own sh -c.
 run_start() {
     # shellcheck disable=SC2086
-    "$QEVSIM" exec --state "$state" -- $start
+    $start
 }
 run_stop() {
     # The stop command, as systemd runs it after the service's process
     # ended: EXIT_CODE tells how.
-    EXIT_CODE=$1 "$QEVSIM" exec --state "$state" -- sh -c "$(echo "$stop" | sed -e "s/^\/bin\/sh -c '//" -e "s/'$//")"
+    EXIT_CODE=$1 sh -c "$(echo "$stop" | sed -e "s/^\/bin\/sh -c '//" -e "s/'$//")"
 }
 series() {
     sed -n "s/^$1 //p" "$dir/keldru.prom"
