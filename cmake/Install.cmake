@@ -38,7 +38,22 @@ if(TARGET qevsim)
     install(FILES ${PROJECT_SOURCE_DIR}/sim/README.md DESTINATION share/doc/qevsim COMPONENT qevsim)
 endif()
 
-# The bash completion, where bash-completion loads it from on first use of
-# the command.
+# The completions: bash-completion loads the bash file by the program's
+# name on first use, zsh and fish find theirs in Debian's vendor
+# directories; each asks keldru-words for the words.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/completion/keldru-words DESTINATION share/keldru COMPONENT keldru)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/keldru
         DESTINATION share/bash-completion/completions COMPONENT keldru)
+install(FILES ${PROJECT_SOURCE_DIR}/completion/keldru
+        DESTINATION share/bash-completion/completions RENAME keldru-report COMPONENT keldru)
+install(FILES ${PROJECT_SOURCE_DIR}/completion/zsh/_keldru DESTINATION share/zsh/vendor-completions COMPONENT keldru)
+install(FILES ${PROJECT_SOURCE_DIR}/completion/fish/__keldru_complete.fish
+        DESTINATION share/fish/vendor_functions.d COMPONENT keldru)
+install(FILES ${PROJECT_SOURCE_DIR}/completion/fish/keldru.fish ${PROJECT_SOURCE_DIR}/completion/fish/keldru-report.fish
+        DESTINATION share/fish/vendor_completions.d COMPONENT keldru)
+if(TARGET qevsim)
+    install(FILES ${PROJECT_SOURCE_DIR}/completion/keldru
+            DESTINATION share/bash-completion/completions RENAME qevsim COMPONENT qevsim)
+    install(FILES ${PROJECT_SOURCE_DIR}/completion/fish/qevsim.fish
+            DESTINATION share/fish/vendor_completions.d COMPONENT qevsim)
+endif()

@@ -22,6 +22,11 @@ add_test(NAME Completion
                  ${PROJECT_SOURCE_DIR}/completion/keldru ${CMAKE_CURRENT_SOURCE_DIR}/data)
 
 if(TARGET qevsim)
+    # The completions in the real shells, bash, zsh and fish, each in a
+    # pseudo-terminal.
+    add_test(NAME ShellCompletion
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/shell_completion_test.sh ${PROJECT_SOURCE_DIR}/completion
+                     $<TARGET_FILE:qevsim> $<TARGET_FILE:keldru-report>)
     # The textfile collection's units, their command lines run against the
     # simulator, and systemd-analyze's verdict on them.
     add_test(NAME TextfileCollection
@@ -38,7 +43,7 @@ endif()
 
 # Simulated runs write nothing into the host's log: every test but the
 # audit trail's own runs keldru with its audit trail off.
-foreach(test IN ITEMS InstallLayout ManPages Completion TextfileCollection Packages)
+foreach(test IN ITEMS InstallLayout ManPages Completion ShellCompletion TextfileCollection Packages)
     if(TEST ${test})
         set_tests_properties(${test} PROPERTIES ENVIRONMENT KELDRU_SYSLOG=off)
     endif()

@@ -62,7 +62,10 @@ done
 ROOT=$WORK/root/usr
 for path in sbin/keldru bin/qevsim lib/qevsim/libqevsim.so share/qevsim/presets/default.json \
     share/man/man8/keldru.8.gz share/man/man1/qevsim.1.gz \
-    share/bash-completion/completions/keldru \
+    share/bash-completion/completions/keldru share/bash-completion/completions/keldru-report \
+    share/bash-completion/completions/qevsim share/keldru/keldru-words share/zsh/vendor-completions/_keldru \
+    share/fish/vendor_functions.d/__keldru_complete.fish share/fish/vendor_completions.d/keldru.fish \
+    share/fish/vendor_completions.d/keldru-report.fish share/fish/vendor_completions.d/qevsim.fish \
     lib/systemd/system/keldru-report-textfile.service lib/systemd/system/keldru-report-textfile.timer \
     share/doc/keldru/copyright share/doc/qevsim/copyright share/doc/qevsim/README.md; do
     [ -f "$ROOT/$path" ] || fail "/usr/$path is not in the packages"
