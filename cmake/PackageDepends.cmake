@@ -14,6 +14,10 @@
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
     return()
 endif()
+# Every time stamp of the packages is the sources' own.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_KELDRU_SOURCE_DATE})
+endif()
 include(${CPACK_KELDRU_PROGRAMS_FILE})
 
 set(work ${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps)

@@ -8,8 +8,9 @@ set -e
 # cppcheck and clang-tidy are the static analysis of scripts/test.sh;
 # prometheus brings promtool, which checks keldru-report's exposition;
 # systemd brings systemd-analyze, which verifies the collection units;
-# tmux, zsh and fish run the completions in real shells.
-PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox clang libclang-rt-14-dev cppcheck clang-tidy prometheus systemd procps tmux zsh fish bsdutils"
+# tmux, zsh and fish run the completions in real shells; lintian judges
+# the packages.
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox clang libclang-rt-14-dev cppcheck clang-tidy prometheus systemd procps tmux zsh fish bsdutils lintian"
 
 missing=""
 for p in $PACKAGES; do

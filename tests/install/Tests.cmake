@@ -38,7 +38,7 @@ if(TARGET qevsim)
     add_test(NAME Packages
              COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh
                      ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/packages
-                     ${PROJECT_VERSION}-1 $<TARGET_FILE:keldru> $<TARGET_FILE:qevsim>)
+                     ${PROJECT_VERSION}-1 $<TARGET_FILE:keldru> $<TARGET_FILE:qevsim> ${KELDRU_HARDENED})
 endif()
 
 # Simulated runs write nothing into the host's log: every test but the

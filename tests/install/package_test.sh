@@ -5,7 +5,11 @@
 # installed simulator, answers exactly as the build tree's keldru does under
 # the build tree's simulator. man finds the installed manual pages, and
 # bash-completion's loader the installed completion.
-#   package_test.sh BUILD_DIR WORK_DIR VERSION KELDRU QEVSIM
+# In a tree built with Debian's hardening (every tree whose packages ship),
+# lintian at its most exacting finds nothing but what the packages'
+# overrides answer, with their reasons, and a second cpack run makes the
+# same packages byte for byte.
+#   package_test.sh BUILD_DIR WORK_DIR VERSION KELDRU QEVSIM HARDENED
 # VERSION is the Debian version expected; the architecture expected follows
 # from the tree's programs: i386 for 32-bit x86 ones, else the host's.
 set -u
@@ -14,6 +18,7 @@ WORK=$2
 VERSION=$3
 KELDRU=$4
 QEVSIM=$5
+HARDENED=$6
 case $(file -b "$KELDRU") in
 "ELF 32-bit LSB"*", Intel 80386"*) ARCH=i386 ;;
 *) ARCH=$(dpkg --print-architecture) ;;
@@ -56,8 +61,39 @@ for package in keldru qevsim; do
         fail "$package: Depends '$depends' names the host's multilib packages"
     dpkg -x "$deb" "$WORK/root" || fail "$package: dpkg -x"
 done
-[ "$(dpkg-deb -f "$WORK/out/qevsim_${VERSION}_${ARCH}.deb" Depends | grep -c 'libstdc++6')" -eq 1 ] ||
-    fail "qevsim: Depends lacks libstdc++6"
+for package in keldru qevsim; do
+    [ "$(dpkg-deb -f "$WORK/out/${package}_${VERSION}_${ARCH}.deb" Depends | grep -c 'libstdc++6')" -eq 1 ] ||
+        fail "$package: Depends lacks libstdc++6 (keldru-report and qevsim need it)"
+done
+
+case $HARDENED in
+ON | on | TRUE | true | 1)
+    # Every tag, to the pedantic ones, is fixed or overridden with a reason.
+    if ! command -v lintian >/dev/null; then
+        fail "lintian is not installed (scripts/setup.sh installs it)"
+    else
+        for package in keldru qevsim; do
+            deb=$WORK/out/${package}_${VERSION}_${ARCH}.deb
+            lintian --pedantic -I -E --tag-display-limit 0 "$deb" >"$WORK/lintian.$package" 2>&1
+            tags=$(grep -v "running with root privileges" "$WORK/lintian.$package")
+            [ -z "$tags" ] || fail "lintian on $package:
+$tags"
+        done
+        # An override without its reason is none.
+        for package in keldru qevsim; do
+            overrides=$WORK/root/usr/share/lintian/overrides/$package
+            awk '/^#/ { reason = 1; next } /^[a-z]/ { if (!reason) exit 1; reason = 0 }' "$overrides" ||
+                fail "$package: an override of lintian's without the reason above it"
+        done
+    fi
+    # The same packages again.
+    cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/again" >"$WORK/cpack-again.log" 2>&1 || fail "cpack again"
+    for package in keldru qevsim; do
+        deb=${package}_${VERSION}_${ARCH}.deb
+        cmp -s "$WORK/out/$deb" "$WORK/again/$deb" || fail "$deb: a second cpack run made another package"
+    done
+    ;;
+esac
 
 ROOT=$WORK/root/usr
 for path in sbin/keldru bin/qevsim lib/qevsim/libqevsim.so share/qevsim/presets/default.json \
@@ -67,7 +103,9 @@ for path in sbin/keldru bin/qevsim lib/qevsim/libqevsim.so share/qevsim/presets/
     share/fish/vendor_functions.d/__keldru_complete.fish share/fish/vendor_completions.d/keldru.fish \
     share/fish/vendor_completions.d/keldru-report.fish share/fish/vendor_completions.d/qevsim.fish \
     lib/systemd/system/keldru-report-textfile.service lib/systemd/system/keldru-report-textfile.timer \
-    share/doc/keldru/copyright share/doc/qevsim/copyright share/doc/qevsim/README.md; do
+    share/doc/keldru/copyright share/doc/qevsim/copyright share/doc/qevsim/README.md \
+    share/doc/keldru/changelog.Debian.gz share/doc/qevsim/changelog.Debian.gz \
+    share/lintian/overrides/keldru share/lintian/overrides/qevsim; do
     [ -f "$ROOT/$path" ] || fail "/usr/$path is not in the packages"
 done
 case $ARCH in
