@@ -1,7 +1,10 @@
 # Debian's hardening for the trees whose programs go into packages: the
-# flags dpkg-buildflags gives a package build with every hardening feature
-# (fortified functions, the strong stack protector, format checks, full
-# RELRO and immediate binding; PIE is the compiler's default). The
+# flags dpkg-buildflags gives a package build of the tree's architecture
+# with every hardening feature (fortified functions, the strong stack
+# protector, format checks, full RELRO and immediate binding; PIE is the
+# compiler's default) and large-file support (64-bit file offsets and inode
+# numbers on i386, so that a file keldru writes on a large file system
+# opens). The
 # sanitized and fuzz trees go without: their programs are never packaged,
 # and the fortified functions stand in the sanitizers' way.
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize" OR KELDRU_FUZZ)
@@ -14,8 +17,13 @@ if(NOT KELDRU_DPKG_BUILDFLAGS)
     return()
 endif()
 set(KELDRU_HARDENED ON)
+set(architecture)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+    set(architecture DEB_HOST_ARCH=i386)
+endif()
 foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${architecture}
+                            "DEB_BUILD_MAINT_OPTIONS=hardening=+all future=+lfs"
                             ${KELDRU_DPKG_BUILDFLAGS} --get ${kind}
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
