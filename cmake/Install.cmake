@@ -23,6 +23,8 @@ function(keldru_man_page source section component)
 endfunction()
 
 keldru_man_page(keldru.8 8 keldru)
+keldru_man_page(keldru-capture.8 8 keldru)
+install(FILES ${PROJECT_SOURCE_DIR}/capture/README.md DESTINATION share/doc/keldru RENAME capture.md COMPONENT keldru)
 if(TARGET keldru-report)
     keldru_man_page(keldru-report.8 8 keldru)
     # The textfile collection's service and timer, installed and left

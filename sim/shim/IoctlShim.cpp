@@ -13,6 +13,8 @@ std::atomic<IoctlHandler> gHandler{ nullptr };
 
 using IoctlFn = int (*)(int, unsigned long, ...);
 
+IoctlFn gNext = nullptr;   // the next "ioctl"
+
 // A request to the handler, or through `name`, the system's own call.
 int Dispatch(int fd, unsigned long request, void *argument, const char *name, IoctlFn *real)
 {
@@ -39,6 +41,15 @@ IoctlHandler SetIoctlHandler(IoctlHandler handler)
     return gHandler.exchange(handler);
 }
 
+int NextIoctl(int fd, unsigned long request, void *argument)
+{
+    if (gNext == nullptr)
+    {
+        gNext = reinterpret_cast<IoctlFn>(dlsym(RTLD_NEXT, "ioctl"));
+    }
+    return gNext(fd, request, argument);
+}
+
 }  // namespace qevsim
 
 extern "C" {
@@ -49,8 +60,7 @@ int ioctl(int fd, unsigned long request, ...)
     va_start(args, request);
     void *argument = va_arg(args, void *);
     va_end(args);
-    static qevsim::IoctlFn real = nullptr;
-    return qevsim::Dispatch(fd, request, argument, "ioctl", &real);
+    return qevsim::Dispatch(fd, request, argument, "ioctl", &qevsim::gNext);
 }
 
 #if defined(__i386__)

@@ -14,8 +14,18 @@ namespace qevsim {
 // failure returns -1 with errno set.
 using IoctlHandler = int (*)(int fd, unsigned long request, void *argument, bool *claimed);
 
+// The shim's own functions are each library's own: two preloaded libraries
+// that hold a shim (a recording one in front of the simulator's) keep
+// their handlers apart.
+#define QEVSIM_SHIM_OWN __attribute__((visibility("hidden")))
+
 // Puts `handler` in place (nullptr: none); returns the one before.
-IoctlHandler SetIoctlHandler(IoctlHandler handler);
+QEVSIM_SHIM_OWN IoctlHandler SetIoctlHandler(IoctlHandler handler);
+
+// The request as the handler passes it on: to the system's own ioctl, or
+// the next interposer's (a handler that records requests and lets them
+// through calls it).
+QEVSIM_SHIM_OWN int NextIoctl(int fd, unsigned long request, void *argument);
 
 }  // namespace qevsim
 

@@ -11,7 +11,7 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(path IN ITEMS sbin/keldru sbin/keldru-report share/keldru-report/keldru-report.schema.json
+foreach(path IN ITEMS sbin/keldru sbin/keldru-report sbin/keldru-capture lib/keldru/libkeldru-capture.so share/keldru-report/keldru-report.schema.json
                       share/keldru/prometheus/keldru-alerts.yml
                       lib/systemd/system/keldru-report-textfile.service
                       lib/systemd/system/keldru-report-textfile.timer

@@ -96,7 +96,7 @@ $tags"
 esac
 
 ROOT=$WORK/root/usr
-for path in sbin/keldru bin/qevsim lib/qevsim/libqevsim.so share/qevsim/presets/default.json \
+for path in sbin/keldru sbin/keldru-capture lib/keldru/libkeldru-capture.so bin/qevsim lib/qevsim/libqevsim.so share/qevsim/presets/default.json \
     share/man/man8/keldru.8.gz share/man/man1/qevsim.1.gz \
     share/bash-completion/completions/keldru share/bash-completion/completions/keldru-report \
     share/bash-completion/completions/qevsim share/keldru/keldru-words share/zsh/vendor-completions/_keldru \
