@@ -24,8 +24,7 @@
 #include "DriverModel.h"
 #include "IoctlShim.h"
 #include "UserMemory.h"
-#include "mpi2.h"
-#include "mpi2_init.h"
+#include "Recording.h"
 #include "qev_ioctl.h"
 
 namespace {
@@ -54,21 +53,9 @@ bool IsControlNode(const char *path)
     return false;
 }
 
-std::string Hex(const uint8_t *bytes, size_t n)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text(2 * n, '0');
-    for (size_t i = 0; i < n; i++)
-    {
-        text[2 * i] = digits[bytes[i] >> 4];
-        text[2 * i + 1] = digits[bytes[i] & 0x0F];
-    }
-    return text;
-}
-
 std::string Hex(const std::vector<uint8_t> &bytes)
 {
-    return Hex(bytes.data(), bytes.size());
+    return qevsim::RecordedHex(bytes);
 }
 
 struct Capture
@@ -177,22 +164,6 @@ std::vector<uint8_t> ReadBack(uint64_t address, size_t size)
     return bytes;
 }
 
-// The message as recorded: a SCSI IO request's sense buffer address is
-// the caller's memory, which the driver replaces by its own (the sense
-// reaches the caller through the driver record); recorded as 0, so that
-// runs of another layout or another address space record alike.
-std::vector<uint8_t> Normalised(std::vector<uint8_t> message)
-{
-    constexpr size_t kAt = offsetof(MPI2_SCSI_IO_REQUEST, SenseBufferLowAddress);
-    constexpr size_t kFunction = offsetof(MPI2_SCSI_IO_REQUEST, Function);
-    if (message.size() >= kAt + 4 && (message[kFunction] == MPI2_FUNCTION_SCSI_IO_REQUEST ||
-                                      message[kFunction] == MPI2_FUNCTION_RAID_SCSI_IO_PASSTHROUGH))
-    {
-        memset(&message[kAt], 0, 4);
-    }
-    return message;
-}
-
 int CaptureIoctl(int fd, unsigned long request, void *argument, bool *claimed)
 {
     Capture &c = State();
@@ -221,7 +192,7 @@ int CaptureIoctl(int fd, unsigned long request, void *argument, bool *claimed)
     {
         const qevsim::MpiCommandFields &f = decoded.fields;
         line += ", \"request\": \"MPI\", \"adapter\": " + std::to_string(decoded.adapter) +
-                ", \"timeout\": " + std::to_string(f.timeout) + ", \"message\": \"" + Hex(Normalised(decoded.request.message)) +
+                ", \"timeout\": " + std::to_string(f.timeout) + ", \"message\": \"" + Hex(qevsim::RecordedMessage(decoded.request.message)) +
                 "\", \"dataOut\": \"" + Hex(decoded.request.dataOut) + "\", \"replySize\": " +
                 std::to_string(f.replySize) + ", \"dataInSize\": " + std::to_string(f.replyDataSize) +
                 ", \"senseSize\": " + std::to_string(f.senseSize) + Outcome(result, error) + ", \"reply\": \"" +

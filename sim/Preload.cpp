@@ -74,9 +74,16 @@ const char *StatePath()
     return path && *path ? path : nullptr;
 }
 
+// The capture `qevsim replay` answers from in place of a state.
+const char *ReplayPath()
+{
+    const char *path = getenv("QEVSIM_REPLAY");
+    return path && *path ? path : nullptr;
+}
+
 bool Intercepted(const char *path)
 {
-    return path && StatePath() && qevsim::IsControlNodePath(path);
+    return path && (StatePath() || ReplayPath()) && qevsim::IsControlNodePath(path);
 }
 
 void Say(const std::string &line)
@@ -154,8 +161,10 @@ int OpenNode(State &s, const char *path, int flags)
     {
         s.started = true;
         const char *trace = getenv("QEVSIM_TRACE");
-        s.session = qevsim::Session::Start(StatePath(), trace ? trace : "", &s.error,
-                                           s.checked ? &s.read : nullptr, s.checked ? &s.stamp : nullptr);
+        s.session = ReplayPath() ? qevsim::Session::Replay(ReplayPath(), trace ? trace : "", &s.error)
+                                 : qevsim::Session::Start(StatePath(), trace ? trace : "", &s.error,
+                                                          s.checked ? &s.read : nullptr,
+                                                          s.checked ? &s.stamp : nullptr);
         s.read = qevsim::Model();
         if (!s.session)
         {

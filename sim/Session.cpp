@@ -35,6 +35,23 @@ std::unique_ptr<Session> Session::Start(const std::string &statePath, const std:
     return session;
 }
 
+std::unique_ptr<Session> Session::Replay(const std::string &capturePath, const std::string &tracePath,
+                                         std::string *error)
+{
+    std::unique_ptr<Session> session(new Session(capturePath, -1));
+    session->replay_ = ReplayAnswers::Load(capturePath, error);
+    if (!session->replay_)
+    {
+        return nullptr;
+    }
+    session->replayDriver_.reset(new DriverModel(*session->replay_));
+    if (!tracePath.empty() && !session->trace_.Open(tracePath, error))
+    {
+        return nullptr;
+    }
+    return session;
+}
+
 Session::~Session()
 {
     Release();
@@ -42,7 +59,7 @@ Session::~Session()
 
 bool Session::Acquire(std::string *error)
 {
-    if (lockFd_ >= 0)
+    if (lockFd_ >= 0 || replay_)
     {
         return true;
     }
@@ -89,6 +106,15 @@ void Session::Save(std::string *writeError)
 
 int Session::OpenFault(const std::string &path, std::string *writeError)
 {
+    if (replay_)
+    {
+        const int error = replay_->OpenError(path);
+        if (error)
+        {
+            trace_.Line("open " + path + " fail=" + ErrnoName(error));
+        }
+        return error;
+    }
     bool changed = false;
     std::string note;
     int error = driver_->Faults().OpenError(path, &changed, &note);
@@ -106,6 +132,18 @@ int Session::OpenFault(const std::string &path, std::string *writeError)
 int Session::Ioctl(const std::string &node, unsigned long request, void *argument, int *error,
                    std::string *writeError)
 {
+    if (replay_)
+    {
+        std::string line = "ioctl " + node;
+        const int result = replayDriver_->Ioctl(node, request, reinterpret_cast<uintptr_t>(argument), memory_, &line);
+        trace_.Line(line + (result < 0 ? " fail=" + ErrnoName(-result) : " ok"));
+        if (result < 0)
+        {
+            *error = -result;
+            return -1;
+        }
+        return 0;
+    }
     int result = driver_->Ioctl(node, request, reinterpret_cast<uintptr_t>(argument), memory_, error);
     if (driver_->Changed())
     {

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "Driver.h"
+#include "DriverModel.h"
 #include "Model.h"
+#include "Replay.h"
 #include "StateFile.h"
 #include "Trace.h"
 #include "ProcessMemory.h"
@@ -29,6 +31,11 @@ public:
     static std::unique_ptr<Session> Start(const std::string &statePath, const std::string &tracePath,
                                           std::string *error, Model *read = nullptr,
                                           const StateStamp *stamp = nullptr);
+    // A session that answers from a capture (qevsim replay) instead of a
+    // state: no state, no lock; on failure *error is one line.
+    static std::unique_ptr<Session> Replay(const std::string &capturePath, const std::string &tracePath,
+                                           std::string *error);
+
     ~Session();
 
     // Takes the lock again for the next node opened, and reads the state
@@ -38,7 +45,7 @@ public:
     // Lets the lock go: the process has no node open.
     void Release();
 
-    bool HasNode(const std::string &path) const { return model_.HasNode(path); }
+    bool HasNode(const std::string &path) const { return replay_ ? replay_->HasNode(path) : model_.HasNode(path); }
 
     // The errno the state's fault rules make this open of a node fail
     // with, or 0. A failing open is traced here. A rule's count that could
@@ -65,6 +72,8 @@ private:
     Trace trace_;
     std::unique_ptr<Driver> driver_;
     ProcessMemory memory_;
+    std::unique_ptr<ReplayAnswers> replay_;
+    std::unique_ptr<DriverModel> replayDriver_;
 };
 
 }  // namespace qevsim

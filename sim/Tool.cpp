@@ -38,6 +38,9 @@ const char kUsage[] =
     "                                       exit status pass through\n"
     "  qevsim show --state FILE             print the whole state\n"
     "  qevsim advance SECONDS --state FILE  move the simulated clock forward\n"
+    "  qevsim replay --capture FILE [--trace FILE] -- COMMAND [ARGS...]\n"
+    "                                       run COMMAND answered from a capture\n"
+    "                                       (keldru-capture) in place of a state\n"
     "  qevsim clock --rate FACTOR --state FILE\n"
     "                                       let the clock follow the wall clock,\n"
     "                                       FACTOR simulated seconds a second (0: stop)\n"
@@ -145,6 +148,7 @@ struct Options
     std::string trace;
     std::string from;
     std::string rate;                   // clock --rate
+    std::string capture;                // replay --capture
     bool rateGiven = false;
     std::vector<std::string> words;     // operands before "--"
     std::vector<std::string> command;   // after "--"
@@ -183,6 +187,10 @@ Options Parse(int argc, char **argv)
         else if (a == "--from")
         {
             o.from = value("--from");
+        }
+        else if (a == "--capture")
+        {
+            o.capture = value("--capture");
         }
         else if (a == "--rate")
         {
@@ -461,20 +469,37 @@ void AppendEnv(const char *name, const std::string &value, const char *separator
 }
 #endif
 
-int Exec(const Options &o)
+int Exec(const Options &o, bool replay = false)
 {
-    NeedState(o);
+    if (!replay)
+    {
+        NeedState(o);
+    }
     if (o.command.empty())
     {
-        Fail("exec needs a command after --");
+        Fail(std::string(replay ? "replay" : "exec") + " needs a command after --");
+    }
+    if (replay)
+    {
+        // The capture's answers in place of a state's.
+        if (o.capture.empty() || access(o.capture.c_str(), R_OK) != 0)
+        {
+            Fail(o.capture.empty() ? "replay needs --capture FILE" : o.capture + ": " + strerror(errno));
+        }
+        unsetenv("QEVSIM_STATE");
+        unsetenv("QEVSIM_CHECK_STATE");
+        setenv("QEVSIM_REPLAY", Absolute(o.capture).c_str(), 1);
     }
     // A broken state is refused before the command's main runs, by the
     // preload library, which then serves the state it read: one parse.
-    if (access(o.state.c_str(), R_OK) != 0)
+    else if (access(o.state.c_str(), R_OK) != 0)
     {
         Fail(o.state + ": " + strerror(errno));
     }
-    setenv("QEVSIM_CHECK_STATE", "1", 1);
+    if (!replay)
+    {
+        setenv("QEVSIM_CHECK_STATE", "1", 1);
+    }
     std::string program = FindInPath(o.command[0]);
     int elfClass = ElfClass(program);
     if (elfClass == 0)
@@ -482,7 +507,10 @@ int Exec(const Options &o)
         elfClass = sizeof(void *) == 4 ? 1 : 2;
     }
     std::string preload = PreloadFor(elfClass);
-    setenv("QEVSIM_STATE", Absolute(o.state).c_str(), 1);
+    if (!replay)
+    {
+        setenv("QEVSIM_STATE", Absolute(o.state).c_str(), 1);
+    }
     if (!o.trace.empty())
     {
         setenv("QEVSIM_TRACE", Absolute(o.trace).c_str(), 1);
@@ -549,6 +577,10 @@ int main(int argc, char **argv)
     if (command == "clock")
     {
         return Clock(o);
+    }
+    if (command == "replay")
+    {
+        return Exec(o, true);
     }
     if (command == "fault")
     {

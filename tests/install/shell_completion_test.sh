@@ -115,7 +115,7 @@ for shell in bash zsh fish; do
     # Lines whose words share no more than what was typed.
     lists $shell "keldru 0 delete" delete deletevolume
     lists $shell "keldru-report --c" --controller --check --consistency-check-ok
-    lists $shell "qevsim " new exec show advance clock fault presets
+    lists $shell "qevsim " new exec replay show advance clock fault presets
 done
 [ -e "$work/ran" ] && fail "completing ran keldru or keldru-report"
 

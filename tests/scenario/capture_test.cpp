@@ -2,9 +2,15 @@
 // output, exit status and requests as without the recording), and the
 // capture holds every open, request and close, in order, with the
 // driver's answers and failures; the same run records the same capture.
+// qevsim replay answers from a capture: the run replayed prints what the
+// captured one printed, and a capture of the replay is the capture.
 #include "report_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -100,6 +106,82 @@ TEST(Capture, RecordsTheDriversFailures)
     ProcessResult usage = RunProcess({ KELDRU_CAPTURE_BIN, "--output" });
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err, "usage: keldru-capture --output FILE -- COMMAND [ARGUMENT...]\n");
+}
+
+// The replay of a capture, captured again.
+Captured ReplayRun(const std::string &capture, const std::vector<std::string> &argv, const std::string &again)
+{
+    std::vector<std::string> full = { QEVSIM_BIN, "replay", "--capture", capture, "--" };
+    if (!again.empty())
+    {
+        full.insert(full.end(), { KELDRU_CAPTURE_BIN, "--output", again, "--" });
+    }
+    full.insert(full.end(), argv.begin(), argv.end());
+    Captured c;
+    c.run.run = RunProcess(full);
+    if (!again.empty())
+    {
+        c.lines = { ReadFile(again) };
+    }
+    return c;
+}
+
+TEST(Replay, EveryPresetAndTopologyAnswersAsCaptured)
+{
+    std::vector<std::string> sources = { "default", "empty", "ir-disabled", "large", "many-devices", "no-adapter",
+                                         "no-raid", "showcase", "two-adapters" };
+    DIR *d = opendir((std::string(KELDRU_TEST_DATA) + "/topologies").c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent *e = readdir(d))
+    {
+        const std::string name = e->d_name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+        {
+            sources.push_back("topologies/" + name);
+        }
+    }
+    closedir(d);
+    const std::vector<std::vector<std::string>> runs = { { KELDRU_BIN, "LIST" },
+                                                         { KELDRU_BIN, "0", "DISPLAY" },
+                                                         { KELDRU_BIN, "0", "STATUS" },
+                                                         { KELDRU_REPORT_BIN } };
+    for (const std::string &source : sources)
+    {
+        for (const std::vector<std::string> &argv : runs)
+        {
+            SCOPED_TRACE(source + " " + argv.back());
+            SimController sim = SimController::From(source);
+            const Captured captured = CaptureRun(sim, argv, "replayed");
+            const std::string capture = sim.StatePath() + ".replayed.capture";
+            const Captured replayed = ReplayRun(capture, argv, sim.StatePath() + ".again.capture");
+            EXPECT_EQ(replayed.run.run.out, captured.run.run.out);
+            EXPECT_EQ(replayed.run.run.status, captured.run.run.status);
+            EXPECT_EQ(replayed.run.run.err, "") << "every request the run sends is in its capture";
+            EXPECT_EQ(replayed.lines[0], ReadFile(capture)) << "a capture of the replay is the capture";
+        }
+    }
+}
+
+// A request the capture lacks fails with EIO and one line naming it.
+TEST(Replay, ARequestTheCaptureLacksIsNamed)
+{
+    SimController sim = SimController::FromPreset("showcase");
+    CaptureRun(sim, { KELDRU_BIN, "0", "DISPLAY" }, "display");
+    const std::string capture = sim.StatePath() + ".display.capture";
+    const Captured r = ReplayRun(capture, { KELDRU_BIN, "0", "LOCATE", "1:2", "ON" }, "");
+    EXPECT_EQ(r.run.run.status, 1);
+    EXPECT_EQ(r.run.run.err.rfind("qevsim: replay: the capture has no answer to /dev/qev3ctl MPI adapter=0 "
+                                  "function=0x18 message=",
+                                  0),
+              0u)
+        << r.run.run.err;
+    EXPECT_EQ(std::count(r.run.run.err.begin(), r.run.run.err.end(), '\n'), 1);
+    EXPECT_NE(r.run.run.out.find("Cannot perform LOCATE."), std::string::npos) << r.run.run.out;
+    // No capture, no replay.
+    ProcessResult none = RunProcess({ QEVSIM_BIN, "replay", "--capture", sim.StatePath() + ".none", "--", KELDRU_BIN,
+                                      "LIST" });
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("No such file or directory"), std::string::npos) << none.err;
 }
 
 }  // namespace
