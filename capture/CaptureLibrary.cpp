@@ -29,6 +29,8 @@
 
 namespace {
 
+using qevsim::RecordedHex;
+using qevsim::RecordedMessage;
 using OpenFn = int (*)(const char *, int, ...);
 using OpenAtFn = int (*)(int, const char *, int, ...);
 using CloseFn = int (*)(int);
@@ -37,25 +39,6 @@ template <typename F>
 F Next(const char *name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-bool IsControlNode(const char *path)
-{
-    static const char *const kNodes[] = {DRIVER_NODE_QEV3CTL, DRIVER_NODE_QEV2CTL, DRIVER_NODE_QEV2CTL_WD,
-                                         DRIVER_NODE_KUVRACTL};
-    for (const char *node : kNodes)
-    {
-        if (path && strcmp(path, node) == 0)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string Hex(const std::vector<uint8_t> &bytes)
-{
-    return qevsim::RecordedHex(bytes);
 }
 
 struct Capture
@@ -192,19 +175,20 @@ int CaptureIoctl(int fd, unsigned long request, void *argument, bool *claimed)
     {
         const qevsim::MpiCommandFields &f = decoded.fields;
         line += ", \"request\": \"MPI\", \"adapter\": " + std::to_string(decoded.adapter) +
-                ", \"timeout\": " + std::to_string(f.timeout) + ", \"message\": \"" + Hex(qevsim::RecordedMessage(decoded.request.message)) +
-                "\", \"dataOut\": \"" + Hex(decoded.request.dataOut) + "\", \"replySize\": " +
+                ", \"timeout\": " + std::to_string(f.timeout) + ", \"message\": \"" +
+                RecordedHex(RecordedMessage(decoded.request.message)) + "\", \"dataOut\": \"" +
+                RecordedHex(decoded.request.dataOut) + "\", \"replySize\": " +
                 std::to_string(f.replySize) + ", \"dataInSize\": " + std::to_string(f.replyDataSize) +
                 ", \"senseSize\": " + std::to_string(f.senseSize) + Outcome(result, error) + ", \"reply\": \"" +
-                Hex(ReadBack(f.replyAddress, f.replySize)) + "\", \"dataIn\": \"" +
-                Hex(ReadBack(f.replyDataAddress, f.replyDataSize)) + "\", \"sense\": \"" +
-                Hex(ReadBack(f.senseAddress, f.senseSize)) + "\"";
+                RecordedHex(ReadBack(f.replyAddress, f.replySize)) + "\", \"dataIn\": \"" +
+                RecordedHex(ReadBack(f.replyDataAddress, f.replyDataSize)) + "\", \"sense\": \"" +
+                RecordedHex(ReadBack(f.senseAddress, f.senseSize)) + "\"";
     }
     else
     {
         line += ", \"request\": \"" + decoded.kind + "\", \"adapter\": " + std::to_string(decoded.adapter) +
-                ", \"in\": \"" + Hex(decoded.record) + "\"" + Outcome(result, error) + ", \"out\": \"" +
-                Hex(ReadBack(reinterpret_cast<uintptr_t>(argument), decoded.record.size())) + "\"";
+                ", \"in\": \"" + RecordedHex(decoded.record) + "\"" + Outcome(result, error) + ", \"out\": \"" +
+                RecordedHex(ReadBack(reinterpret_cast<uintptr_t>(argument), decoded.record.size())) + "\"";
     }
     Line(c, line + "}");
     errno = error;
@@ -215,7 +199,7 @@ int CaptureIoctl(int fd, unsigned long request, void *argument, bool *claimed)
 
 int Opened(const char *path, int fd, int error)
 {
-    if (IsControlNode(path))
+    if (path && qevsim::IsControlNodePath(path))
     {
         Capture &c = State();
         std::lock_guard<std::recursive_mutex> guard(c.mutex);

@@ -85,11 +85,8 @@ bool Discover(U32 *count, std::string *error)
     return true;
 }
 
-// Every volume as STATUS reads it: false, with what failed, when a count
-// or a volume could not be read.
-const VOLUME_WALK_POLICY kStatusWalk = { WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver,
-                                         VolumeWalkAllVolumes, TRUE, 0 };
-
+// Every volume as STATUS reads it (its walk): false, with what failed,
+// when a count or a volume could not be read.
 bool ReadVolumes(U32 count, int controller, std::vector<VolumeReading> *out, std::string *error)
 {
     out->clear();
@@ -108,7 +105,7 @@ bool ReadVolumes(U32 count, int controller, std::vector<VolumeReading> *out, std
             return false;
         }
         VOLUME_WALK walk;
-        if (StartVolumeWalk(&walk, &adapter.Handle, &kStatusWalk) != SUCCESS)
+        if (StartVolumeWalk(&walk, &adapter.Handle, &StatusVolumeWalk) != SUCCESS)
         {
             *error = "controller " + std::to_string(index) + ": volume count not read";
             return false;

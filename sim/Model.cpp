@@ -217,12 +217,6 @@ Adapter *Model::FindAdapter(const std::string &node, uint32_t number)
     return FindIn(adapters, [&](const Adapter &a) { return a.node == node && a.number == number; });
 }
 
-bool IsControlNodePath(const std::string &path)
-{
-    return path == DRIVER_NODE_QEV2CTL_WD || path == DRIVER_NODE_QEV2CTL ||
-           path == DRIVER_NODE_KUVRACTL || path == DRIVER_NODE_QEV3CTL;
-}
-
 uint64_t CoerceSize(uint64_t bytes)
 {
     constexpr uint64_t kBillion = 1000000000ull;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverModel.h"
 #include "FaultRule.h"
 
 namespace qevsim {
@@ -402,8 +403,8 @@ struct Model
     Adapter *FindAdapter(const std::string &node, uint32_t number);
 };
 
-// The four control-node paths the driver can serve.
-bool IsControlNodePath(const std::string &path);
+// IsControlNodePath, the four control-node paths the driver can serve, is
+// the driver model's (DriverModel.h).
 
 // The library's usable size rule, so a volume made without an explicit size
 // is as large as the controller library would ask for: capacity as READ

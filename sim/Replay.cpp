@@ -147,11 +147,12 @@ int ReplayAnswers::Take(const std::string &key, const std::string &what, Answer 
     return 0;
 }
 
-int ReplayAnswers::IocInfo(const std::string &node, DRIVER_IOC_INFO *record, std::string *)
+template <typename Record>
+int ReplayAnswers::InPlace(const std::string &node, const char *kind, Record *record)
 {
     Answer a;
-    if (Take(RecordKey(node, "IOC_INFO", record, sizeof *record), node + " IOC_INFO adapter=" +
-             std::to_string(record->Header.AdapterNumber), &a) != 0)
+    if (Take(RecordKey(node, kind, record, sizeof *record),
+             node + " " + kind + " adapter=" + std::to_string(record->Header.AdapterNumber), &a) != 0)
     {
         return -EIO;
     }
@@ -163,20 +164,14 @@ int ReplayAnswers::IocInfo(const std::string &node, DRIVER_IOC_INFO *record, std
     return 0;
 }
 
+int ReplayAnswers::IocInfo(const std::string &node, DRIVER_IOC_INFO *record, std::string *)
+{
+    return InPlace(node, "IOC_INFO", record);
+}
+
 int ReplayAnswers::Mapping(const std::string &node, DRIVER_BUS_TARGET_MAPPING *record, std::string *)
 {
-    Answer a;
-    if (Take(RecordKey(node, "MAPPING", record, sizeof *record), node + " MAPPING adapter=" +
-             std::to_string(record->Header.AdapterNumber), &a) != 0)
-    {
-        return -EIO;
-    }
-    if (a.result < 0)
-    {
-        return -a.error;
-    }
-    memcpy(record, a.out.data(), std::min(a.out.size(), sizeof *record));
-    return 0;
+    return InPlace(node, "MAPPING", record);
 }
 
 int ReplayAnswers::Mpi(const std::string &node, const MpiCommandFields &fields, const MpiRequest &request,

@@ -43,6 +43,9 @@ private:
 
     // The recorded answer to the request with this key, or -EIO.
     int Take(const std::string &key, const std::string &what, Answer *answer);
+    // A record answered in place (IOC_INFO, MAPPING): the recorded record.
+    template <typename Record>
+    int InPlace(const std::string &node, const char *kind, Record *record);
 
     std::map<std::string, std::deque<int>> opens_;      // node -> the opens' errnos, in order
     std::map<std::string, std::deque<Answer>> answers_; // request -> its answers, in order

@@ -280,6 +280,29 @@ int Show(const Options &o)
     return 0;
 }
 
+// Changes the state under its lock: read, changed by `change`, written.
+template <typename Change>
+void ChangeState(const Options &o, Change change)
+{
+    std::string error;
+    int lock = qevsim::LockState(o.state, &error);
+    if (lock < 0)
+    {
+        Fail(error);
+    }
+    qevsim::Model model;
+    if (!qevsim::LoadState(o.state, &model, &error))
+    {
+        Fail(error);
+    }
+    change(&model);
+    if (!qevsim::SaveState(o.state, model, &error))
+    {
+        Fail(error);
+    }
+    close(lock);
+}
+
 int Advance(const Options &o)
 {
     NeedState(o);
@@ -294,23 +317,7 @@ int Advance(const Options &o)
     {
         Fail("advance: \"" + o.words[0] + "\" is not a whole number of seconds");
     }
-    std::string error;
-    int lock = qevsim::LockState(o.state, &error);
-    if (lock < 0)
-    {
-        Fail(error);
-    }
-    qevsim::Model model;
-    if (!qevsim::LoadState(o.state, &model, &error))
-    {
-        Fail(error);
-    }
-    qevsim::AdvanceClock(&model, seconds);
-    if (!qevsim::SaveState(o.state, model, &error))
-    {
-        Fail(error);
-    }
-    close(lock);
+    ChangeState(o, [&](qevsim::Model *model) { qevsim::AdvanceClock(model, seconds); });
     return 0;
 }
 
@@ -329,23 +336,7 @@ int Clock(const Options &o)
     {
         Fail("clock: \"" + o.rate + "\" is no rate from 0 to 1000000000");
     }
-    std::string error;
-    int lock = qevsim::LockState(o.state, &error);
-    if (lock < 0)
-    {
-        Fail(error);
-    }
-    qevsim::Model model;
-    if (!qevsim::LoadState(o.state, &model, &error))
-    {
-        Fail(error);
-    }
-    qevsim::SetClockRate(&model, factor);
-    if (!qevsim::SaveState(o.state, model, &error))
-    {
-        Fail(error);
-    }
-    close(lock);
+    ChangeState(o, [&](qevsim::Model *model) { qevsim::SetClockRate(model, factor); });
     return 0;
 }
 
@@ -469,37 +460,10 @@ void AppendEnv(const char *name, const std::string &value, const char *separator
 }
 #endif
 
-int Exec(const Options &o, bool replay = false)
+// Becomes the command with the preload library of its ELF class in
+// place of the control nodes; what answers them the caller has set.
+int RunUnderPreload(const Options &o)
 {
-    if (!replay)
-    {
-        NeedState(o);
-    }
-    if (o.command.empty())
-    {
-        Fail(std::string(replay ? "replay" : "exec") + " needs a command after --");
-    }
-    if (replay)
-    {
-        // The capture's answers in place of a state's.
-        if (o.capture.empty() || access(o.capture.c_str(), R_OK) != 0)
-        {
-            Fail(o.capture.empty() ? "replay needs --capture FILE" : o.capture + ": " + strerror(errno));
-        }
-        unsetenv("QEVSIM_STATE");
-        unsetenv("QEVSIM_CHECK_STATE");
-        setenv("QEVSIM_REPLAY", Absolute(o.capture).c_str(), 1);
-    }
-    // A broken state is refused before the command's main runs, by the
-    // preload library, which then serves the state it read: one parse.
-    else if (access(o.state.c_str(), R_OK) != 0)
-    {
-        Fail(o.state + ": " + strerror(errno));
-    }
-    if (!replay)
-    {
-        setenv("QEVSIM_CHECK_STATE", "1", 1);
-    }
     std::string program = FindInPath(o.command[0]);
     int elfClass = ElfClass(program);
     if (elfClass == 0)
@@ -507,10 +471,6 @@ int Exec(const Options &o, bool replay = false)
         elfClass = sizeof(void *) == 4 ? 1 : 2;
     }
     std::string preload = PreloadFor(elfClass);
-    if (!replay)
-    {
-        setenv("QEVSIM_STATE", Absolute(o.state).c_str(), 1);
-    }
     if (!o.trace.empty())
     {
         setenv("QEVSIM_TRACE", Absolute(o.trace).c_str(), 1);
@@ -540,6 +500,42 @@ int Exec(const Options &o, bool replay = false)
     execvp(args[0], args.data());
     Fail(o.command[0] + ": " + strerror(errno));
     return 127;
+}
+
+int Exec(const Options &o)
+{
+    NeedState(o);
+    if (o.command.empty())
+    {
+        Fail("exec needs a command after --");
+    }
+    // A broken state is refused before the command's main runs, by the
+    // preload library, which then serves the state it read: one parse.
+    if (access(o.state.c_str(), R_OK) != 0)
+    {
+        Fail(o.state + ": " + strerror(errno));
+    }
+    setenv("QEVSIM_CHECK_STATE", "1", 1);
+    setenv("QEVSIM_STATE", Absolute(o.state).c_str(), 1);
+    unsetenv("QEVSIM_REPLAY");
+    return RunUnderPreload(o);
+}
+
+// The capture's answers in place of a state's.
+int Replay(const Options &o)
+{
+    if (o.command.empty())
+    {
+        Fail("replay needs a command after --");
+    }
+    if (o.capture.empty() || access(o.capture.c_str(), R_OK) != 0)
+    {
+        Fail(o.capture.empty() ? "replay needs --capture FILE" : o.capture + ": " + strerror(errno));
+    }
+    unsetenv("QEVSIM_STATE");
+    unsetenv("QEVSIM_CHECK_STATE");
+    setenv("QEVSIM_REPLAY", Absolute(o.capture).c_str(), 1);
+    return RunUnderPreload(o);
 }
 
 }  // namespace
@@ -580,7 +576,7 @@ int main(int argc, char **argv)
     }
     if (command == "replay")
     {
-        return Exec(o, true);
+        return Replay(o);
     }
     if (command == "fault")
     {

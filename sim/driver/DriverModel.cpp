@@ -45,6 +45,12 @@ MpiCommandFields FieldsOf(const Record &r, bool wide)
 
 }  // namespace
 
+bool IsControlNodePath(const std::string &path)
+{
+    return path == DRIVER_NODE_QEV2CTL_WD || path == DRIVER_NODE_QEV2CTL || path == DRIVER_NODE_KUVRACTL ||
+           path == DRIVER_NODE_QEV3CTL;
+}
+
 int DriverModel::Ioctl(const std::string &node, unsigned long request, uint64_t argument, UserMemory &memory,
                        std::string *trace)
 {

@@ -17,6 +17,9 @@
 
 namespace qevsim {
 
+// The four control-node paths the driver can serve.
+bool IsControlNodePath(const std::string &path);
+
 // The fields of DRIVER_MPI_COMMAND, whichever layout carried them.
 struct MpiCommandFields
 {

@@ -100,11 +100,6 @@ static U32 PrintVolumeBlock(CONTROLLER_INFO *PtrControllerInfo, U32 volumeNumber
     return SUCCESS;
 }
 
-/* Every volume; one that cannot be read is passed over and fails the
- * command. */
-static const VOLUME_WALK_POLICY StatusWalk = {
-    WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver, VolumeWalkAllVolumes, TRUE, 0 };
-
 U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32 CommandFlags)
 {
     (void)CommandFlags;
@@ -117,7 +112,7 @@ U32 CmndGetstatus(CONTROLLER_INFO *PtrControllerInfo, U32 Argc, CHAR **Argv, U32
     }
 
     VOLUME_WALK walk;
-    if (StartVolumeWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &StatusWalk) != SUCCESS)
+    if (StartVolumeWalk(&walk, &PtrControllerInfo->QevLibAdapterInfo.Handle, &StatusVolumeWalk) != SUCCESS)
     {
         return FAILURE;
     }

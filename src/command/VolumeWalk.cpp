@@ -92,6 +92,9 @@ void StartVolumeWalkOfCount(VOLUME_WALK *PtrWalk, PTR_QEVLIB2_HANDLE PtrAdapterH
     StartWalkSteps(&PtrWalk->Volumes, VolumeCount);
 }
 
+const VOLUME_WALK_POLICY StatusVolumeWalk = {
+    WalkReadFailsWalk, WalkReadPassesOver, WalkReadPassesOver, VolumeWalkAllVolumes, TRUE, 0 };
+
 U32 StartVolumeWalk(VOLUME_WALK *PtrWalk, PTR_QEVLIB2_HANDLE PtrAdapterHandle, const VOLUME_WALK_POLICY *PtrPolicy)
 {
     SetWalk(PtrWalk, PtrAdapterHandle, PtrPolicy);

@@ -81,6 +81,11 @@ typedef struct _VOLUME_WALK
  * walk is a count of none. */
 U32 StartVolumeWalk(VOLUME_WALK *PtrWalk, PTR_QEVLIB2_HANDLE PtrAdapterHandle, const VOLUME_WALK_POLICY *PtrPolicy);
 
+/* STATUS's walk: every volume, its members not walked; one that cannot be
+ * read is passed over and answered WalkUnread. keldru-report --wait reads
+ * the volumes by it too. */
+extern const VOLUME_WALK_POLICY StatusVolumeWalk;
+
 /* The same over a count the caller has read. */
 void StartVolumeWalkOfCount(VOLUME_WALK *PtrWalk, PTR_QEVLIB2_HANDLE PtrAdapterHandle,
                             const VOLUME_WALK_POLICY *PtrPolicy, U32 VolumeCount);
