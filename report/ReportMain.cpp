@@ -10,11 +10,14 @@
  *                                                       a failed run's too
  *   keldru-report [--controller N] --wait [VOLUME_ID...] until the volumes' background
  *                                                       operations end
+ *   keldru-report [--controller N] --bundle FILE [--timeout S]
+ *                                                       a support bundle (.tar.gz)
  *   keldru-report --severities                          the check's severity table
  *
  * It never changes a controller. It prints no banner; the document goes
  * to standard output (or its file), a usage error to standard error.
  */
+#include "Bundle.h"
 #include "Check.h"
 #include "Facts.h"
 #include "Prometheus.h"
@@ -43,6 +46,7 @@ const char kUsage[] =
     "                     [--output FILE [--failed]]\n"
     "       keldru-report [--controller N] --wait [VOLUME_ID...] [--interval SECONDS]\n"
     "                     [-t|--timeout SECONDS]\n"
+    "       keldru-report [--controller N] --bundle FILE [-t|--timeout SECONDS]\n"
     "       keldru-report --severities\n"
     "       keldru-report -V|--version\n"
     "       keldru-report -h|--help\n";
@@ -175,6 +179,7 @@ int main(int argc, char **argv)
     bool wait = false;
     report::WaitOptions waitOptions;
     bool intervalGiven = false;
+    std::string bundle;
     for (int i = 1; i < argc; i++)
     {
         gCheckMode = gCheckMode || std::string(argv[i]) == "--check";
@@ -251,6 +256,14 @@ int main(int argc, char **argv)
             }
             output = argv[++i];
         }
+        else if (word == "--bundle")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                return Usage("--bundle needs a file");
+            }
+            bundle = argv[++i];
+        }
         else if (word == "--failed")
         {
             failed = true;
@@ -314,6 +327,22 @@ int main(int argc, char **argv)
     if (intervalGiven && !wait)
     {
         return Usage("--interval goes with --wait");
+    }
+    if (!bundle.empty())
+    {
+        if (gCheckMode || prometheus || severities || full || wait || !output.empty())
+        {
+            return Usage("--bundle goes with --controller and --timeout alone");
+        }
+        report::BundleOptions bundleOptions;
+        bundleOptions.path = bundle;
+        bundleOptions.controller = controller;
+        if (timeoutGiven)
+        {
+            bundleOptions.timeout = static_cast<unsigned>(timeout);
+        }
+        bundleOptions.reportVersion = KELDRU_REPORT_VERSION;
+        return report::WriteBundle(bundleOptions);
     }
     if (wait)
     {

@@ -9,8 +9,10 @@ set -e
 # prometheus brings promtool, which checks keldru-report's exposition;
 # systemd brings systemd-analyze, which verifies the collection units;
 # tmux, zsh and fish run the completions in real shells; lintian judges
-# the packages.
-PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox clang libclang-rt-14-dev cppcheck clang-tidy prometheus systemd procps tmux zsh fish bsdutils lintian"
+# the packages; libarchive writes and reads the support bundles, for the
+# native and the i386 programs alike (the i386 library needs Debian's
+# i386 architecture beside the machine's own).
+PACKAGES="g++ g++-multilib cmake make googletest nlohmann-json3-dev file man-db groff-base bash-completion dpkg-dev python3 python3-jsonschema valgrind gnuplot-nox clang libclang-rt-14-dev cppcheck clang-tidy prometheus systemd procps tmux zsh fish bsdutils lintian libarchive-dev libarchive-dev:i386"
 
 missing=""
 for p in $PACKAGES; do
@@ -44,5 +46,12 @@ if [ ! -e /usr/sbin/policy-rc.d ]; then
     printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$guard" >/dev/null
     $SUDO chmod 755 "$guard"
 fi
+case "$missing" in
+*:i386*)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $SUDO dpkg --add-architecture i386
+    fi
+    ;;
+esac
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing

@@ -37,6 +37,19 @@ bool ReadAll(int fd, std::string *text)
     }
 }
 
+StateStamp StampOf(const struct stat &st)
+{
+    StateStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = static_cast<unsigned long long>(st.st_size);
+    stamp.seconds = static_cast<unsigned long long>(st.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<unsigned long long>(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
+}  // namespace
+
 bool WriteAll(int fd, const std::string &text)
 {
     size_t done = 0;
@@ -55,19 +68,6 @@ bool WriteAll(int fd, const std::string &text)
     }
     return true;
 }
-
-StateStamp StampOf(const struct stat &st)
-{
-    StateStamp stamp;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = static_cast<unsigned long long>(st.st_size);
-    stamp.seconds = static_cast<unsigned long long>(st.st_mtim.tv_sec);
-    stamp.nanoseconds = static_cast<unsigned long long>(st.st_mtim.tv_nsec);
-    return stamp;
-}
-
-}  // namespace
 
 bool StampState(const std::string &statePath, StateStamp *stamp)
 {

@@ -42,6 +42,10 @@ bool LoadState(const std::string &statePath, Model *model, std::string *error, S
 // the state file.
 bool SaveState(const std::string &statePath, const Model &model, std::string *error);
 
+// Writes the whole text to the file, past interruptions; false when the
+// file takes less.
+bool WriteAll(int fd, const std::string &text);
+
 }  // namespace qevsim
 
 #endif

@@ -10,11 +10,13 @@
 #include <fcntl.h>
 #include <link.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Background.h"
+#include "Bundle.h"
 #include "FaultTool.h"
 #include "Model.h"
 #include "StateFile.h"
@@ -41,6 +43,9 @@ const char kUsage[] =
     "  qevsim replay --capture FILE [--trace FILE] -- COMMAND [ARGS...]\n"
     "                                       run COMMAND answered from a capture\n"
     "                                       (keldru-capture) in place of a state\n"
+    "  qevsim replay --bundle FILE [--run NAME] [--trace FILE] -- COMMAND [ARGS...]\n"
+    "                                       ... from a support bundle's capture of\n"
+    "                                       the same command (or of run NAME)\n"
     "  qevsim clock --rate FACTOR --state FILE\n"
     "                                       let the clock follow the wall clock,\n"
     "                                       FACTOR simulated seconds a second (0: stop)\n"
@@ -149,6 +154,8 @@ struct Options
     std::string from;
     std::string rate;                   // clock --rate
     std::string capture;                // replay --capture
+    std::string bundle;                 // replay --bundle
+    std::string run;                    // replay --bundle's --run
     bool rateGiven = false;
     std::vector<std::string> words;     // operands before "--"
     std::vector<std::string> command;   // after "--"
@@ -191,6 +198,14 @@ Options Parse(int argc, char **argv)
         else if (a == "--capture")
         {
             o.capture = value("--capture");
+        }
+        else if (a == "--bundle")
+        {
+            o.bundle = value("--bundle");
+        }
+        else if (a == "--run")
+        {
+            o.run = value("--run");
         }
         else if (a == "--rate")
         {
@@ -521,20 +536,52 @@ int Exec(const Options &o)
     return RunUnderPreload(o);
 }
 
-// The capture's answers in place of a state's.
+// The capture's answers in place of a state's: a capture file's, or the
+// capture a bundle holds for the command, handed to the preload library
+// as a file of the process that outlives the tool (the command inherits
+// it, and so do the programs it runs).
 int Replay(const Options &o)
 {
     if (o.command.empty())
     {
         Fail("replay needs a command after --");
     }
-    if (o.capture.empty() || access(o.capture.c_str(), R_OK) != 0)
+    if (o.capture.empty() == o.bundle.empty())
     {
-        Fail(o.capture.empty() ? "replay needs --capture FILE" : o.capture + ": " + strerror(errno));
+        Fail("replay needs --capture FILE or --bundle FILE");
+    }
+    if (!o.run.empty() && o.bundle.empty())
+    {
+        Fail("--run goes with --bundle");
+    }
+    std::string path = o.capture;
+    if (!o.bundle.empty())
+    {
+        qevsim::Bundle bundle;
+        std::string capture, chosen, error;
+        if (!qevsim::ReadBundle(o.bundle, &bundle, &error) ||
+            !qevsim::BundleCapture(bundle, o.command, o.run, &capture, &chosen, &error))
+        {
+            Fail(error);
+        }
+        const int fd = memfd_create("qevsim-replay", 0);
+        if (fd < 0 || !qevsim::WriteAll(fd, capture))
+        {
+            Fail(std::string("cannot hold the bundle's capture: ") + strerror(errno));
+        }
+        path = "/proc/self/fd/" + std::to_string(fd);
+    }
+    else if (access(path.c_str(), R_OK) != 0)
+    {
+        Fail(path + ": " + strerror(errno));
+    }
+    else
+    {
+        path = Absolute(path);
     }
     unsetenv("QEVSIM_STATE");
     unsetenv("QEVSIM_CHECK_STATE");
-    setenv("QEVSIM_REPLAY", Absolute(o.capture).c_str(), 1);
+    setenv("QEVSIM_REPLAY", path.c_str(), 1);
     return RunUnderPreload(o);
 }
 

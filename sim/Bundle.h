@@ -1,0 +1,34 @@
+// A support bundle of keldru-report --bundle, read for the simulator: its
+// manifest and its files (capture/README.md gives the layout).
+#ifndef QEVSIM_BUNDLE_H
+#define QEVSIM_BUNDLE_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace qevsim {
+
+struct Bundle
+{
+    nlohmann::json manifest;
+    std::map<std::string, std::string> files;   // name below the top directory -> its bytes
+};
+
+// Reads the archive; false, with *error one line, when it is not a
+// bundle of a version this simulator knows.
+bool ReadBundle(const std::string &path, Bundle *bundle, std::string *error);
+
+// The capture a replay of `command` is answered from: with `run` given,
+// that run's; else the run whose recorded command is the last words of
+// `command` (the program by its name, so that a wrapper such as
+// keldru-capture may come first); else every run's capture, in the
+// manifest's order, as one. *chosen names what was taken.
+bool BundleCapture(const Bundle &bundle, const std::vector<std::string> &command, const std::string &run,
+                   std::string *capture, std::string *chosen, std::string *error);
+
+}  // namespace qevsim
+
+#endif
