@@ -136,7 +136,6 @@ struct Run
     std::string failure;
     std::string err;
     bool captured = false;
-    std::string text;                   // its standard output
 
     // The command as the manifest records it: the program's name and
     // the arguments.
@@ -157,12 +156,15 @@ struct Run
     }
 };
 
-// Runs one command in `work`, its input empty, its output and error into
-// files there, recorded by keldru-capture when there is one, within
-// `timeout` seconds.
+// The most of a run's standard error the manifest holds.
+constexpr size_t kMostErrorBytes = 65536;
+
+// Runs one command in `work`, its input empty, its output into the file of
+// its output there, its capture beside it when there is keldru-capture,
+// within `timeout` seconds.
 void Execute(Run *run, const std::string &work, const std::string &capture, unsigned timeout)
 {
-    const std::string out = work + "/" + run->name + ".stdout";
+    const std::string out = work + "/" + run->output;
     const std::string err = work + "/" + run->name + ".stderr";
     std::vector<std::string> argv;
     if (!capture.empty())
@@ -231,7 +233,9 @@ void Execute(Run *run, const std::string &work, const std::string &capture, unsi
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
             {
             }
-            run->failure = gInterrupted ? "interrupted" : "no answer within " + std::to_string(timeout) + " seconds";
+            run->failure = gInterrupted ? "interrupted"
+                                        : "no answer within " + std::to_string(timeout) +
+                                              (timeout == 1 ? " second" : " seconds");
             ended = true;
             break;
         }
@@ -239,9 +243,11 @@ void Execute(Run *run, const std::string &work, const std::string &capture, unsi
         nanosleep(&wait, nullptr);
         pause = pause * 2 > 20000000 ? 20000000 : pause * 2;
     }
-    ReadWhole(out, &run->text);
     ReadWhole(err, &run->err);
-    unlink(out.c_str());
+    if (run->err.size() > kMostErrorBytes)
+    {
+        run->err.resize(kMostErrorBytes);
+    }
     unlink(err.c_str());
     if (ended)
     {
@@ -350,15 +356,51 @@ std::string TopDirectory(const std::string &path)
     return name;
 }
 
+// A file of the bundle: made in memory (the manifest), or one of the work
+// directory, streamed from it.
 struct File
 {
     std::string name;
     std::string data;
+    bool inWork = false;
+    unsigned long long size = 0;
+    std::string sha256;
 };
 
+// The size and digest of a file of the work directory.
+bool Digest(const std::string &path, File *file)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return false;
+    }
+    Sha256 digest;
+    file->size = 0;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) != 0)
+    {
+        if (n < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (n < 0)
+        {
+            close(fd);
+            return false;
+        }
+        digest.Update(buffer, static_cast<size_t>(n));
+        file->size += static_cast<unsigned long long>(n);
+    }
+    close(fd);
+    file->sha256 = digest.Hex();
+    return true;
+}
+
 // The archive, written beside its place and renamed into it when whole.
-bool WriteArchive(const std::string &path, const std::string &top, const std::vector<File> &files, time_t when,
-                  std::string *error)
+bool WriteArchive(const std::string &path, const std::string &top, const std::string &work,
+                  const std::vector<File> &files, time_t when, std::string *error)
 {
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(&temp[0]);
@@ -373,30 +415,60 @@ bool WriteArchive(const std::string &path, const std::string &top, const std::ve
     bool ok = archive_write_add_filter_gzip(a) == ARCHIVE_OK && archive_write_set_format_pax_restricted(a) == ARCHIVE_OK &&
               archive_write_open_fd(a, fd) == ARCHIVE_OK;
     struct archive_entry *entry = archive_entry_new();
-    const auto put = [&](const std::string &name, const std::string *data) {
+    const auto header = [&](const std::string &name, bool regular, unsigned long long size) {
         archive_entry_clear(entry);
         archive_entry_set_pathname(entry, name.c_str());
-        archive_entry_set_filetype(entry, data ? AE_IFREG : AE_IFDIR);
-        archive_entry_set_perm(entry, data ? 0644 : 0755);
-        archive_entry_set_size(entry, data ? static_cast<la_int64_t>(data->size()) : 0);
+        archive_entry_set_filetype(entry, regular ? AE_IFREG : AE_IFDIR);
+        archive_entry_set_perm(entry, regular ? 0644 : 0755);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(size));
         archive_entry_set_mtime(entry, when, 0);
         archive_entry_set_uid(entry, 0);
         archive_entry_set_gid(entry, 0);
         archive_entry_set_uname(entry, "root");
         archive_entry_set_gname(entry, "root");
-        if (archive_write_header(a, entry) != ARCHIVE_OK)
-        {
-            return false;
-        }
-        return !data || data->empty() ||
-               archive_write_data(a, data->data(), data->size()) == static_cast<la_ssize_t>(data->size());
+        return archive_write_header(a, entry) == ARCHIVE_OK;
     };
-    ok = ok && put(top + "/", nullptr);
+    const auto data = [&](const char *bytes, size_t n) {
+        return n == 0 || archive_write_data(a, bytes, n) == static_cast<la_ssize_t>(n);
+    };
+    ok = ok && header(top + "/", false, 0);
     for (const File &f : files)
     {
-        ok = ok && put(top + "/" + f.name, &f.data);
+        ok = ok && header(top + "/" + f.name, true, f.size);
+        if (!ok)
+        {
+            break;
+        }
+        if (!f.inWork)
+        {
+            ok = data(f.data.data(), f.data.size());
+            continue;
+        }
+        // The file as its digest was taken: its size exactly.
+        const int in = open((work + "/" + f.name).c_str(), O_RDONLY | O_CLOEXEC);
+        unsigned long long left = f.size;
+        char buffer[65536];
+        while (ok && in >= 0 && left > 0)
+        {
+            const ssize_t n = read(in, buffer, left < sizeof buffer ? static_cast<size_t>(left) : sizeof buffer);
+            if (n < 0 && errno == EINTR)
+            {
+                continue;
+            }
+            ok = n > 0 && data(buffer, static_cast<size_t>(n));
+            left -= n > 0 ? static_cast<unsigned long long>(n) : 0;
+        }
+        ok = ok && in >= 0 && left == 0;
+        if (in >= 0)
+        {
+            close(in);
+        }
+        if (!ok && archive_error_string(a) == nullptr)
+        {
+            *error = f.name + " changed while it was written";
+        }
     }
-    if (!ok)
+    if (!ok && error->empty())
     {
         *error = archive_error_string(a) ? archive_error_string(a) : "cannot write the archive";
     }
@@ -501,8 +573,9 @@ int WriteBundle(const BundleOptions &options)
     {
         reportArgs = { "--controller", std::to_string(options.controller) };
     }
-    const Run &report = start("keldru-report", self, reportArgs, "keldru-report.json");
-    Json doc = Json::parse(report.text, nullptr, false);
+    start("keldru-report", self, reportArgs, "keldru-report.json");
+    std::string text;
+    Json doc = ReadWhole(work + "/keldru-report.json", &text) ? Json::parse(text, nullptr, false) : Json();
     if (doc.is_discarded())
     {
         doc = Json();
@@ -511,7 +584,8 @@ int WriteBundle(const BundleOptions &options)
     std::vector<int> controllers;
     if (!keldru.empty())
     {
-        list = start("keldru-LIST", keldru, { "LIST" }, "keldru-LIST.txt").text;
+        start("keldru-LIST", keldru, { "LIST" }, "keldru-LIST.txt");
+        ReadWhole(work + "/keldru-LIST.txt", &list);
     }
     if (options.controller >= 0)
     {
@@ -534,8 +608,19 @@ int WriteBundle(const BundleOptions &options)
         logs.push_back(log);
     }
 
-    // The files, then the manifest of them.
+    // The manifest, the checksums, then the files of the work directory.
     std::vector<File> files;
+    const auto take = [&](const std::string &name) {
+        File f;
+        f.name = name;
+        f.inWork = true;
+        if (!Digest(work + "/" + name, &f))
+        {
+            return false;
+        }
+        files.push_back(f);
+        return true;
+    };
     Json manifest;
     manifest["bundle"] = "keldru-report";
     manifest["version"] = kBundleVersion;
@@ -575,12 +660,13 @@ int WriteBundle(const BundleOptions &options)
         r["name"] = run.name;
         r["command"] = run.Command();
         r["output"] = run.output;
-        files.push_back({ run.output, run.text });
-        std::string recorded;
-        if (run.captured && ReadWhole(work + "/" + run.name + ".capture", &recorded))
+        if (!take(run.output))
+        {
+            r["output"] = nullptr;
+        }
+        if (run.captured && take(run.name + ".capture"))
         {
             r["capture"] = run.name + ".capture";
-            files.push_back({ run.name + ".capture", recorded });
         }
         else
         {
@@ -598,17 +684,11 @@ int WriteBundle(const BundleOptions &options)
     manifest["runs"] = runList;
     for (const std::string &log : logs)
     {
-        std::string text;
-        if (ReadWhole(work + "/" + log, &text))
-        {
-            files.push_back({ log, text });
-        }
-        else
+        if (!take(log))
         {
             failures.push_back("no event log uploaded into " + log);
         }
     }
-    RemoveWorkDirectory(work);
 
     Json fileList = Json::array();
     std::string sums;
@@ -616,25 +696,36 @@ int WriteBundle(const BundleOptions &options)
     {
         Json entry;
         entry["path"] = f.name;
-        entry["size"] = f.data.size();
-        entry["sha256"] = Sha256Hex(f.data);
+        entry["size"] = f.size;
+        entry["sha256"] = f.sha256;
         fileList.push_back(entry);
-        sums += Sha256Hex(f.data) + "  " + f.name + "\n";
+        sums += f.sha256 + "  " + f.name + "\n";
     }
     manifest["files"] = fileList;
     manifest["failures"] = failures;
     manifest["complete"] = failures.empty();
-    files.push_back({ "manifest.json", manifest.dump(2, ' ', true, Json::error_handler_t::replace) + "\n" });
-    sums += Sha256Hex(files.back().data) + "  manifest.json\n";
-    files.push_back({ "SHA256SUMS", sums });
+    const auto inMemory = [](const std::string &name, const std::string &data) {
+        File f;
+        f.name = name;
+        f.data = data;
+        f.size = data.size();
+        return f;
+    };
+    const File manifestFile =
+        inMemory("manifest.json", manifest.dump(2, ' ', true, Json::error_handler_t::replace) + "\n");
+    sums = Sha256Hex(manifestFile.data) + "  manifest.json\n" + sums;
+    files.insert(files.begin(), { manifestFile, inMemory("SHA256SUMS", sums) });
 
     if (gInterrupted)
     {
+        RemoveWorkDirectory(work);
         std::cerr << "keldru-report: interrupted; no bundle written\n";
         return 1;
     }
     std::string error;
-    if (!WriteArchive(options.path, TopDirectory(options.path), files, created, &error))
+    const bool written = WriteArchive(options.path, TopDirectory(options.path), work, files, created, &error);
+    RemoveWorkDirectory(work);
+    if (!written)
     {
         std::cerr << "keldru-report: cannot write " << options.path << ": " << error << "\n";
         return 1;

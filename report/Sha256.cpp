@@ -62,38 +62,59 @@ void Block(uint32_t h[8], const uint8_t *block)
 
 }  // namespace
 
-std::string Sha256Hex(const void *data, size_t size)
+Sha256::Sha256()
+    : state_{ 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 }
 {
-    uint32_t h[8] = { 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 };
+}
+
+void Sha256::Update(const void *data, size_t size)
+{
     const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    size_t at = 0;
-    for (; size - at >= 64; at += 64)
+    total_ += size;
+    while (size > 0)
     {
-        Block(h, bytes + at);
+        if (used_ == 0 && size >= 64)
+        {
+            Block(state_, bytes);
+            bytes += 64;
+            size -= 64;
+            continue;
+        }
+        const size_t n = size < 64 - used_ ? size : 64 - used_;
+        memcpy(block_ + used_, bytes, n);
+        used_ += n;
+        bytes += n;
+        size -= n;
+        if (used_ == 64)
+        {
+            Block(state_, block_);
+            used_ = 0;
+        }
     }
-    // The last bytes, a one bit, zeros, and the length in bits.
-    uint8_t tail[128] = {};
-    const size_t rest = size - at;
-    if (rest > 0)
+}
+
+std::string Sha256::Hex()
+{
+    // A one bit, zeros, and the length in bits.
+    const uint64_t bits = total_ * 8;
+    const uint8_t one = 0x80;
+    Update(&one, 1);
+    const uint8_t zero = 0;
+    while (used_ != 56)
     {
-        memcpy(tail, bytes + at, rest);
+        Update(&zero, 1);
     }
-    tail[rest] = 0x80;
-    const size_t blocks = rest + 1 + 8 <= 64 ? 1 : 2;
-    const uint64_t bits = static_cast<uint64_t>(size) * 8;
+    uint8_t length[8];
     for (int i = 0; i < 8; i++)
     {
-        tail[blocks * 64 - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
+        length[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
     }
-    for (size_t i = 0; i < blocks; i++)
-    {
-        Block(h, tail + 64 * i);
-    }
+    Update(length, 8);
     static const char digits[] = "0123456789abcdef";
     std::string hex(64, '0');
     for (int i = 0; i < 32; i++)
     {
-        const uint8_t byte = static_cast<uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
+        const uint8_t byte = static_cast<uint8_t>(state_[i / 4] >> (24 - 8 * (i % 4)));
         hex[2 * i] = digits[byte >> 4];
         hex[2 * i + 1] = digits[byte & 0x0F];
     }

@@ -8,8 +8,29 @@
 
 namespace report {
 
-// The digest of `size` bytes, in lowercase hexadecimal (64 digits).
-std::string Sha256Hex(const void *data, size_t size);
+// A digest taken over bytes given in pieces.
+class Sha256
+{
+public:
+    Sha256();
+    void Update(const void *data, size_t size);
+    // The digest of every byte given, in lowercase hexadecimal (64 digits);
+    // the digest is finished by it.
+    std::string Hex();
+
+private:
+    uint32_t state_[8];
+    uint8_t block_[64];
+    size_t used_ = 0;       // bytes in block_
+    uint64_t total_ = 0;    // bytes given
+};
+
+inline std::string Sha256Hex(const void *data, size_t size)
+{
+    Sha256 digest;
+    digest.Update(data, size);
+    return digest.Hex();
+}
 
 inline std::string Sha256Hex(const std::string &text)
 {
