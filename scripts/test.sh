@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the three trees (native, 32-bit, sanitized), runs the whole test
-# suite in the 32-bit and the sanitized tree, runs the demo from the
-# native tree as a smoke test, runs the static analysis, the whole-program
+# suite in the 32-bit and the sanitized tree, holds the native and the
+# 32-bit programs to the same captures of the same runs, runs the demo
+# from the native tree as a smoke test, runs the static analysis, the whole-program
 # fuzzer in the sanitized tree for a fixed number of runs from a fixed
 # seed, then builds the fuzz tree and runs each fuzz target for a fixed
 # number of inputs from a fixed seed. Exits non-zero when anything fails.
@@ -20,6 +21,9 @@ for preset in m32 asan; do
     echo "== tests: $preset"
     ctest --preset "$preset" -j "$JOBS"
 done
+
+echo "== captures: native and 32-bit alike"
+sh tests/cross/same_capture.sh build build-32
 
 echo "== demo: default"
 sh scripts/demo.sh --no-build

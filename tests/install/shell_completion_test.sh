@@ -112,6 +112,8 @@ for shell in bash zsh fish; do
     completes $shell "qevsim new sho" "qevsim new showcase"
     completes $shell "qevsim fault add kind=RAID_A" "qevsim fault add kind=RAID_ACTION"
     completes $shell "qevsim show --state ct" "qevsim show --state ctl.json"
+    completes $shell "keldru-report --bundle ct" "keldru-report --bundle ctl.json"
+    completes $shell "qevsim replay --bu" "qevsim replay --bundle"
     # Lines whose words share no more than what was typed.
     lists $shell "keldru 0 delete" delete deletevolume
     lists $shell "keldru-report --c" --controller --check --consistency-check-ok
