@@ -4,7 +4,8 @@ build trees and compares everything that can be seen: the state each
 preset or topology makes, and for each run its standard output, standard
 error, exit status, request trace, the files it writes and the state it
 leaves; the new tree's runs are repeated without a trace, which must
-answer alike.
+answer alike, and (when the new tree has keldru-capture) under
+keldru-capture, which must answer alike and send the same requests.
 
 Each preset or topology gets one sequence on one state: LIST, then every
 command of the command table on controller 0 (and on controller 1 where
@@ -132,8 +133,9 @@ def presets(tree):
                   if name.endswith(".json"))
 
 
-def run(tree, work, state, command, traced):
-    """command: keldru's arguments, or ["keldru-report", ARGS...]."""
+def run(tree, work, state, command, traced, captured=False):
+    """command: keldru's arguments, or ["keldru-report", ARGS...]; captured:
+    run under the tree's keldru-capture."""
     trace = os.path.join(work, "trace")
     files = [os.path.join(work, name) for name in ("display.txt", "logir.log")]
     for path in [trace] + files:
@@ -145,9 +147,11 @@ def run(tree, work, state, command, traced):
     env.pop("QEVSIM_TRACE", None)
     # Simulated runs write nothing into the host's log.
     env["KELDRU_SYSLOG"] = "off"
+    recording = [os.path.join(tree, "keldru-capture"), "--output", os.path.join(work, "run.capture"),
+                 "--"] if captured else []
     result = subprocess.run([os.path.join(tree, "qevsim"), "exec", "--state", state] +
                             (["--trace", trace] if traced else []) +
-                            ["--", os.path.join(tree, program)] + arguments,
+                            ["--"] + recording + [os.path.join(tree, program)] + arguments,
                             input=ANSWERS, capture_output=True, env=env, cwd=work)
     trace_text = b""
     # A run that opened no control node (a usage error, say) leaves no trace.
@@ -193,16 +197,16 @@ def sequence(old, work, source):
     return commands
 
 
-def case(tree, work, source, traced, commands):
+def case(tree, work, source, traced, commands, captured=False):
     """source: ("preset", name) or ("topology", path). The runs, in order,
-    with the trace written or not."""
+    with the trace written or not, captured or not."""
     state = os.path.join(work, "state.json")
     made = new_state(tree, state, source)
     runs = [("new", {"status": made.returncode, "stderr": made.stderr,
                      "state": open(state, "rb").read() if made.returncode == 0 else b""})]
     if made.returncode == 0:
         for command in commands:
-            runs.append((" ".join(command), run(tree, work, state, command, traced)))
+            runs.append((" ".join(command), run(tree, work, state, command, traced, captured)))
     return runs
 
 
@@ -236,6 +240,15 @@ def main():
             old_runs = case(old, work, source, True, commands)
             new_runs = case(new, work, source, True, commands)
             plain_runs = case(new, work, source, False, commands)
+            # Recorded by keldru-capture: the same answers and requests.
+            if os.path.exists(os.path.join(new, "keldru-capture")):
+                captured_runs = case(new, work, source, True, commands, True)
+                for (what, a), (_, b) in zip(old_runs, captured_runs):
+                    for key in a:
+                        compared += 1
+                        if a[key] != b[key]:
+                            failures += 1
+                            print("%s: %s (captured): %s differs" % (name, what, key))
             for (what, a), (_, b) in zip(old_runs, plain_runs):
                 for key in ("stdout", "stderr", "status", "state", "files"):
                     compared += 1

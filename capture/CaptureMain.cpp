@@ -15,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "Paths.h"
+
 namespace {
 
 const char kUsage[] = "usage: keldru-capture --output FILE -- COMMAND [ARGUMENT...]\n";
@@ -23,19 +25,6 @@ int Fail(const std::string &text)
 {
     fprintf(stderr, "keldru-capture: %s\n", text.c_str());
     return 2;
-}
-
-std::string SelfDirectory()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-    {
-        return ".";
-    }
-    path[n] = '\0';
-    std::string self = path;
-    return self.substr(0, self.rfind('/'));
 }
 
 }  // namespace
@@ -83,7 +72,8 @@ int main(int argc, char **argv)
     {
         return Fail(output + ": " + strerror(errno));
     }
-    const std::string dir = SelfDirectory();
+    const std::string self = paths::SelfPath();
+    const std::string dir = self.empty() ? "." : paths::DirectoryOf(self);
     std::string library = dir + "/libkeldru-capture.so";
     if (access(library.c_str(), R_OK) != 0)
     {

@@ -1,7 +1,9 @@
 #include "Bundle.h"
 
 #include "Facts.h"
+#include "Paths.h"
 #include "Sha256.h"
+#include "Signals.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -35,30 +37,6 @@ volatile sig_atomic_t gInterrupted = 0;
 void OnInterrupt(int)
 {
     gInterrupted = 1;
-}
-
-std::string Directory(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string SelfPath()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-    {
-        return "";
-    }
-    path[n] = '\0';
-    return path;
 }
 
 bool IsProgram(const std::string &path)
@@ -141,7 +119,7 @@ struct Run
     // the arguments.
     std::vector<std::string> Command() const
     {
-        std::vector<std::string> words = { BaseName(program) };
+        std::vector<std::string> words = { paths::NameOf(program) };
         words.insert(words.end(), args.begin(), args.end());
         return words;
     }
@@ -339,7 +317,7 @@ std::string UtcText(time_t t)
 // The top directory of the archive: the bundle's name without its suffix.
 std::string TopDirectory(const std::string &path)
 {
-    std::string name = BaseName(path);
+    std::string name = paths::NameOf(path);
     for (const char *suffix : { ".tar.gz", ".tgz" })
     {
         const size_t n = strlen(suffix);
@@ -525,17 +503,10 @@ int WriteBundle(const BundleOptions &options)
         std::cerr << "keldru-report: cannot make a work directory: " << strerror(errno) << "\n";
         return 1;
     }
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (int signal : { SIGINT, SIGTERM, SIGHUP })
-    {
-        sigaction(signal, &action, nullptr);
-    }
+    CatchStopSignals(OnInterrupt);
 
-    const std::string self = SelfPath();
-    const std::string beside = Directory(self);
+    const std::string self = paths::SelfPath();
+    const std::string beside = self.empty() ? "" : paths::DirectoryOf(self);
     const std::string keldru = FindProgram("keldru", beside);
     const std::string capture = FindProgram("keldru-capture", beside);
     std::vector<std::string> failures;

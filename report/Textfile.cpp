@@ -1,5 +1,8 @@
 #include "Textfile.h"
 
+#include "Paths.h"
+#include "Signals.h"
+
 #include "Prometheus.h"
 
 #include <dirent.h>
@@ -23,17 +26,8 @@ std::string gTemp;      // the hidden file it is written into first
 std::string gFailure;   // the failure exposition
 int gSignalStatus = 1;
 
-std::string DirectoryOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using paths::DirectoryOf;
+using paths::NameOf;
 
 // The hidden file's name for a process.
 std::string TempName(const std::string &path, pid_t pid)
@@ -134,14 +128,7 @@ void PrepareTextfile(const std::string &path, const Json &lastSuccess, int signa
     gTemp = TempName(path, getpid());
     gFailure = PrometheusFailureText(lastSuccess);
     gSignalStatus = signalStatus;
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int s : { SIGTERM, SIGINT, SIGHUP })
-    {
-        sigaction(s, &action, nullptr);
-    }
+    CatchStopSignals(OnSignal);
 }
 
 bool WriteTextfile(const std::string &text, std::string *error)
