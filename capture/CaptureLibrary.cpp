@@ -2,6 +2,10 @@
 // driver's control nodes, and what the driver answered, while it lets
 // every one through unchanged. Put in place by keldru-capture (LD_PRELOAD,
 // KELDRU_CAPTURE naming the capture file); the format is capture/README.md.
+// With KELDRU_CAPTURE_KEY (hexadecimal) the identifiers of each answer are
+// replaced by their substitutes before the program sees them
+// (Anonymize.h), and the capture records what the program saw; a key that
+// is not one fails every request, so that nothing passes unreplaced.
 //
 // Opens of the four control-node paths are passed on and remembered; an
 // ioctl on a remembered descriptor is decoded by the driver model (either
@@ -21,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Anonymize.h"
 #include "DriverModel.h"
 #include "IoctlShim.h"
 #include "UserMemory.h"
@@ -47,6 +52,9 @@ struct Capture
     std::map<int, std::string> nodes;   // descriptor -> node path
     int fd = -1;                        // the capture file
     bool failed = false;
+    bool keyRead = false;
+    bool badKey = false;                // a key was given and is not one
+    anonymize::Substitutes *substitutes = nullptr;
 };
 
 Capture &State()
@@ -88,6 +96,26 @@ void Line(Capture &c, const std::string &text)
     {
         c.failed = true;
     }
+}
+
+// The substitutes of the key given, or null without one.
+anonymize::Substitutes *Anonymizer(Capture &c)
+{
+    if (!c.keyRead)
+    {
+        c.keyRead = true;
+        const char *text = getenv("KELDRU_CAPTURE_KEY");
+        std::vector<uint8_t> key;
+        if (text && !anonymize::ParseKey(text, &key))
+        {
+            c.badKey = true;
+        }
+        else if (text)
+        {
+            c.substitutes = new anonymize::Substitutes(key);   // never destroyed, as the capture
+        }
+    }
+    return c.substitutes;
 }
 
 std::string Outcome(int result, int error)
@@ -161,8 +189,25 @@ int CaptureIoctl(int fd, unsigned long request, void *argument, bool *claimed)
     qevsim::DriverModel model(decoded);
     qevsim::DirectMemory memory;
     const int refusal = model.Ioctl(it->second, request, reinterpret_cast<uintptr_t>(argument), memory, nullptr);
+    anonymize::Substitutes *substitutes = Anonymizer(c);
+    if (c.badKey)
+    {
+        errno = EINVAL;
+        return -1;
+    }
     const int result = qevsim::NextIoctl(fd, request, argument);
     const int error = errno;
+    if (substitutes && result == 0 && decoded.kind == "MPI")
+    {
+        // The answer's identifiers replaced where the program reads them.
+        const qevsim::MpiCommandFields &f = decoded.fields;
+        std::vector<uint8_t> data = ReadBack(f.replyDataAddress, f.replyDataSize);
+        if (!data.empty())
+        {
+            anonymize::AnswerData(*substitutes, decoded.request.message, data.data(), data.size());
+            memory.Write(f.replyDataAddress, data.data(), data.size());
+        }
+    }
     std::string line = "{\"op\": \"ioctl\", \"node\": \"" + it->second + "\"";
     if (decoded.kind.empty())
     {

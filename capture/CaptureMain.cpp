@@ -2,9 +2,10 @@
 // recorded (libkeldru-capture.so), and every request, answer and output
 // left as they are.
 //
-//   keldru-capture --output FILE -- COMMAND [ARGUMENT...]
+//   keldru-capture --output FILE [--key-file KEY] -- COMMAND [ARGUMENT...]
 //
-// FILE is written anew. The recording library comes from beside this
+// FILE is written anew. With a key (hexadecimal digits, the file's first
+// line) the answers' identifiers are replaced on their way to COMMAND. The recording library comes from beside this
 // program (a build tree) or from ../lib/keldru/ (installed).
 #include <cerrno>
 #include <climits>
@@ -13,13 +14,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
+#include "Anonymize.h"
 #include "Paths.h"
 
 namespace {
 
-const char kUsage[] = "usage: keldru-capture --output FILE -- COMMAND [ARGUMENT...]\n";
+const char kUsage[] = "usage: keldru-capture --output FILE [--key-file KEY] -- COMMAND [ARGUMENT...]\n";
 
 int Fail(const std::string &text)
 {
@@ -32,6 +35,7 @@ int Fail(const std::string &text)
 int main(int argc, char **argv)
 {
     std::string output;
+    std::string keyFile;
     int i = 1;
     for (; i < argc; i++)
     {
@@ -39,6 +43,10 @@ int main(int argc, char **argv)
         if (word == "--output" && i + 1 < argc)
         {
             output = argv[++i];
+        }
+        else if (word == "--key-file" && i + 1 < argc)
+        {
+            keyFile = argv[++i];
         }
         else if (word == "--")
         {
@@ -60,6 +68,29 @@ int main(int argc, char **argv)
     {
         fputs(kUsage, stderr);
         return 2;
+    }
+    if (!keyFile.empty())
+    {
+        // The key's first line, checked before anything runs.
+        FILE *f = fopen(keyFile.c_str(), "re");
+        if (!f)
+        {
+            return Fail(keyFile + ": " + strerror(errno));
+        }
+        char line[1024] = "";
+        const bool read = fgets(line, sizeof line, f) != nullptr;
+        fclose(f);
+        std::string key = read ? line : "";
+        while (!key.empty() && (key.back() == '\n' || key.back() == '\r'))
+        {
+            key.pop_back();
+        }
+        std::vector<uint8_t> bytes;
+        if (!anonymize::ParseKey(key, &bytes))
+        {
+            return Fail(keyFile + ": not a key (at least 32 hexadecimal digits, an even number, on the first line)");
+        }
+        setenv("KELDRU_CAPTURE_KEY", key.c_str(), 1);
     }
     char absolute[PATH_MAX];
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -1,5 +1,6 @@
 #include "Bundle.h"
 
+#include "Anonymize.h"
 #include "Facts.h"
 #include "Paths.h"
 #include "Sha256.h"
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -491,6 +493,49 @@ void RemoveWorkDirectory(const std::string &work)
     rmdir(work.c_str());
 }
 
+// The key every run's capture replaces identifiers with, handed to them in
+// the environment: the key file's first line, or 32 random bytes.
+bool UseKey(const std::string &file, std::string *error)
+{
+    std::string key;
+    if (!file.empty())
+    {
+        if (!ReadWhole(file, &key))
+        {
+            *error = file + ": " + strerror(errno);
+            return false;
+        }
+        key = key.substr(0, key.find('\n'));
+        if (!key.empty() && key.back() == '\r')
+        {
+            key.pop_back();
+        }
+        std::vector<uint8_t> bytes;
+        if (!anonymize::ParseKey(key, &bytes))
+        {
+            *error = file + ": not a key (at least 32 hexadecimal digits, an even number, on the first line)";
+            return false;
+        }
+    }
+    else
+    {
+        uint8_t bytes[32];
+        if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        {
+            *error = std::string("no random key: ") + strerror(errno);
+            return false;
+        }
+        static const char digits[] = "0123456789abcdef";
+        for (uint8_t b : bytes)
+        {
+            key += digits[b >> 4];
+            key += digits[b & 0x0F];
+        }
+    }
+    setenv("KELDRU_CAPTURE_KEY", key.c_str(), 1);
+    return true;
+}
+
 }  // namespace
 
 int WriteBundle(const BundleOptions &options)
@@ -512,7 +557,15 @@ int WriteBundle(const BundleOptions &options)
     std::vector<std::string> failures;
     if (capture.empty())
     {
-        failures.push_back("no keldru-capture beside " + beside + " or on PATH: the runs are not captured");
+        failures.push_back("no keldru-capture beside " + beside + " or on PATH: the runs are not captured" +
+                           std::string(options.anonymize ? ", and none is run without it" : ""));
+    }
+    std::string keyError;
+    if (options.anonymize && !UseKey(options.keyFile, &keyError))
+    {
+        RemoveWorkDirectory(work);
+        std::cerr << "keldru-report: " << keyError << "\n";
+        return 1;
     }
     if (keldru.empty())
     {
@@ -527,13 +580,18 @@ int WriteBundle(const BundleOptions &options)
         run.program = program;
         run.args = std::move(args);
         run.output = output;
-        if (!gInterrupted)
+        if (gInterrupted)
         {
-            Execute(&run, work, capture, options.timeout);
+            run.failure = "interrupted";
+        }
+        else if (options.anonymize && capture.empty())
+        {
+            // Nothing reads the controller unless its answers are replaced.
+            run.failure = "not run: no keldru-capture to anonymize its answers";
         }
         else
         {
-            run.failure = "interrupted";
+            Execute(&run, work, capture, options.timeout);
         }
         runs.push_back(run);
         return runs.back();
@@ -596,6 +654,7 @@ int WriteBundle(const BundleOptions &options)
     manifest["bundle"] = "keldru-report";
     manifest["version"] = kBundleVersion;
     manifest["created"] = UtcText(created);
+    manifest["anonymized"] = options.anonymize;
     Json versions;
     versions["keldru"] = KeldruVersion(list);
     versions["keldru-report"] = options.reportVersion;

@@ -23,6 +23,10 @@ struct BundleOptions
     int controller = -1;           // one controller's runs alone, or every controller's
     unsigned timeout = 300;        // each run's limit, seconds
     std::string reportVersion;     // this program's
+    // The identifiers replaced in every answer (keldru-capture's key),
+    // with the key of this file or a random one that is not kept.
+    bool anonymize = false;
+    std::string keyFile;
 };
 
 // Writes the bundle and prints one line of what it holds, and one line a

@@ -11,7 +11,8 @@
  *   keldru-report [--controller N] --wait [VOLUME_ID...] until the volumes' background
  *                                                       operations end
  *   keldru-report [--controller N] --bundle FILE [--timeout S]
- *                                                       a support bundle (.tar.gz)
+ *                 [--anonymize [--key-file KEY]]        a support bundle (.tar.gz),
+ *                                                       its identifiers replaced
  *   keldru-report --severities                          the check's severity table
  *
  * It never changes a controller. It prints no banner; the document goes
@@ -47,6 +48,7 @@ const char kUsage[] =
     "       keldru-report [--controller N] --wait [VOLUME_ID...] [--interval SECONDS]\n"
     "                     [-t|--timeout SECONDS]\n"
     "       keldru-report [--controller N] --bundle FILE [-t|--timeout SECONDS]\n"
+    "                     [--anonymize [--key-file KEY]]\n"
     "       keldru-report --severities\n"
     "       keldru-report -V|--version\n"
     "       keldru-report -h|--help\n";
@@ -180,6 +182,8 @@ int main(int argc, char **argv)
     report::WaitOptions waitOptions;
     bool intervalGiven = false;
     std::string bundle;
+    bool anonymize = false;
+    std::string keyFile;
     for (int i = 1; i < argc; i++)
     {
         gCheckMode = gCheckMode || std::string(argv[i]) == "--check";
@@ -264,6 +268,18 @@ int main(int argc, char **argv)
             }
             bundle = argv[++i];
         }
+        else if (word == "--anonymize")
+        {
+            anonymize = true;
+        }
+        else if (word == "--key-file")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                return Usage("--key-file needs a file");
+            }
+            keyFile = argv[++i];
+        }
         else if (word == "--failed")
         {
             failed = true;
@@ -328,6 +344,14 @@ int main(int argc, char **argv)
     {
         return Usage("--interval goes with --wait");
     }
+    if ((anonymize || !keyFile.empty()) && bundle.empty())
+    {
+        return Usage("--anonymize goes with --bundle");
+    }
+    if (!keyFile.empty() && !anonymize)
+    {
+        return Usage("--key-file goes with --anonymize");
+    }
     if (!bundle.empty())
     {
         if (gCheckMode || prometheus || severities || full || wait || !output.empty())
@@ -342,6 +366,8 @@ int main(int argc, char **argv)
             bundleOptions.timeout = static_cast<unsigned>(timeout);
         }
         bundleOptions.reportVersion = KELDRU_REPORT_VERSION;
+        bundleOptions.anonymize = anonymize;
+        bundleOptions.keyFile = keyFile;
         return report::WriteBundle(bundleOptions);
     }
     if (wait)

@@ -93,7 +93,7 @@ void Sha256::Update(const void *data, size_t size)
     }
 }
 
-std::string Sha256::Hex()
+std::array<uint8_t, 32> Sha256::Digest()
 {
     // A one bit, zeros, and the length in bits.
     const uint64_t bits = total_ * 8;
@@ -110,15 +110,55 @@ std::string Sha256::Hex()
         length[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
     }
     Update(length, 8);
+    std::array<uint8_t, 32> digest;
+    for (int i = 0; i < 32; i++)
+    {
+        digest[i] = static_cast<uint8_t>(state_[i / 4] >> (24 - 8 * (i % 4)));
+    }
+    return digest;
+}
+
+std::string Sha256::Hex()
+{
     static const char digits[] = "0123456789abcdef";
+    const std::array<uint8_t, 32> digest = Digest();
     std::string hex(64, '0');
     for (int i = 0; i < 32; i++)
     {
-        const uint8_t byte = static_cast<uint8_t>(state_[i / 4] >> (24 - 8 * (i % 4)));
-        hex[2 * i] = digits[byte >> 4];
-        hex[2 * i + 1] = digits[byte & 0x0F];
+        hex[2 * i] = digits[digest[i] >> 4];
+        hex[2 * i + 1] = digits[digest[i] & 0x0F];
     }
     return hex;
+}
+
+std::array<uint8_t, 32> HmacSha256(const std::vector<uint8_t> &key, const std::string &message)
+{
+    uint8_t block[64] = {};
+    if (key.size() > sizeof block)
+    {
+        Sha256 digest;
+        digest.Update(key.data(), key.size());
+        const std::array<uint8_t, 32> shorter = digest.Digest();
+        memcpy(block, shorter.data(), shorter.size());
+    }
+    else if (!key.empty())
+    {
+        memcpy(block, key.data(), key.size());
+    }
+    uint8_t inner[64], outer[64];
+    for (size_t i = 0; i < sizeof block; i++)
+    {
+        inner[i] = block[i] ^ 0x36;
+        outer[i] = block[i] ^ 0x5c;
+    }
+    Sha256 first;
+    first.Update(inner, sizeof inner);
+    first.Update(message.data(), message.size());
+    const std::array<uint8_t, 32> innerDigest = first.Digest();
+    Sha256 second;
+    second.Update(outer, sizeof outer);
+    second.Update(innerDigest.data(), innerDigest.size());
+    return second.Digest();
 }
 
 }  // namespace report

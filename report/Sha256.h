@@ -1,10 +1,14 @@
-// SHA-256 (FIPS 180-4): the checksums of a support bundle's manifest.
+// SHA-256 (FIPS 180-4) and HMAC-SHA256 (RFC 2104): the checksums of a
+// support bundle's manifest, and the keyed substitutes of an anonymized
+// one.
 #ifndef KELDRU_REPORT_SHA256_H
 #define KELDRU_REPORT_SHA256_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace report {
 
@@ -14,8 +18,9 @@ class Sha256
 public:
     Sha256();
     void Update(const void *data, size_t size);
-    // The digest of every byte given, in lowercase hexadecimal (64 digits);
-    // the digest is finished by it.
+    // The digest of every byte given; the digest is finished by it.
+    std::array<uint8_t, 32> Digest();
+    // ... in lowercase hexadecimal (64 digits).
     std::string Hex();
 
 private:
@@ -36,6 +41,9 @@ inline std::string Sha256Hex(const std::string &text)
 {
     return Sha256Hex(text.data(), text.size());
 }
+
+// The HMAC-SHA256 of a message under a key.
+std::array<uint8_t, 32> HmacSha256(const std::vector<uint8_t> &key, const std::string &message);
 
 }  // namespace report
 

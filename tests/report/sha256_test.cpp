@@ -1,11 +1,13 @@
 // The bundle's checksums: SHA-256 of the standard's test messages and of
-// lengths around the block and padding boundaries, whole and in pieces.
+// lengths around the block and padding boundaries, whole and in pieces;
+// HMAC-SHA256 of the RFC's test cases, a key longer than a block among them.
 #include "Sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,35 @@ TEST(Sha256, KnownDigests)
             pieces.Update(c.message.data() + at, std::min(n, c.message.size() - at));
         }
         EXPECT_EQ(pieces.Hex(), c.digest);
+    }
+}
+
+TEST(Sha256, HmacKnownDigests)
+{
+    struct Case
+    {
+        std::vector<uint8_t> key;
+        std::string message;
+        const char *digest;
+    };
+    const Case cases[] = {
+        { std::vector<uint8_t>(20, 0x0b), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7" },
+        { { 'J', 'e', 'f', 'e' }, "what do ya want for nothing?",
+          "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843" },
+        { std::vector<uint8_t>(131, 0xaa), "Test Using Larger Than Block-Size Key - Hash Key First",
+          "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54" },
+    };
+    for (const Case &c : cases)
+    {
+        const std::array<uint8_t, 32> mac = report::HmacSha256(c.key, c.message);
+        std::string hex;
+        for (uint8_t b : mac)
+        {
+            static const char digits[] = "0123456789abcdef";
+            hex += digits[b >> 4];
+            hex += digits[b & 0x0F];
+        }
+        EXPECT_EQ(hex, c.digest) << c.message;
     }
 }
 
