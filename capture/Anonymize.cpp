@@ -280,11 +280,12 @@ void Inquiry(Substitutes &s, const uint8_t *cdb, uint8_t *data, size_t size)
     }
 }
 
-// ATA IDENTIFY (PACKET) DEVICE: the serial number's byte-swapped words,
-// the world wide name's four words, and the integrity word made anew.
+// ATA IDENTIFY (PACKET) DEVICE, as much of it as was read: the serial
+// number's byte-swapped words (10-19), the world wide name's four words
+// (108-111), and the integrity word (255) made anew.
 void Identify(Substitutes &s, uint8_t *data, size_t size)
 {
-    if (size < 512)
+    if (size < 40)
     {
         return;
     }
@@ -300,6 +301,10 @@ void Identify(Substitutes &s, uint8_t *data, size_t size)
         data[20 + i + 1] = serial[i];
         data[20 + i] = serial[i + 1];
     }
+    if (size < 224)
+    {
+        return;
+    }
     uint64_t wwn = 0;
     for (size_t w = 108; w <= 111; w++)
     {
@@ -311,7 +316,7 @@ void Identify(Substitutes &s, uint8_t *data, size_t size)
         data[2 * w] = static_cast<uint8_t>(wwn);
         data[2 * w + 1] = static_cast<uint8_t>(wwn >> 8);
     }
-    if (data[510] == 0xA5)
+    if (size >= 512 && data[510] == 0xA5)
     {
         uint8_t sum = 0;
         for (size_t i = 0; i < 511; i++)

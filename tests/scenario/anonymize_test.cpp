@@ -460,6 +460,55 @@ TEST(Anonymize, TheKeyDecidesTheSubstitutesAndIsKeptNowhere)
     EXPECT_NE(random1.File("keldru-0-DISPLAY.txt"), random2.File("keldru-0-DISPLAY.txt"));
 }
 
+// DISPLAY's FRU report of the OEM vendor's SATA disk reads its ATA
+// IDENTIFY data: the serial's byte-swapped words are replaced (an
+// integrity word read with them is made anew), and the report is the
+// plain one substituted.
+TEST(Anonymize, AtaIdentifyOfTheOemSataDisk)
+{
+    SimController sim = SimController::FromTopology("topologies/display_fru.json");
+    const Originals originals = OriginalsOf(sim);
+    Bundled b;
+    b.top = MakeTempDir("fru");
+    const std::string key = KeyFile(std::string(64, '7'));
+    const SimRunResult plain = sim.Program({ KELDRU_BIN, "0", "DISPLAY", "yorfru" });
+    const SimRunResult anonymized = sim.Program({ KELDRU_CAPTURE_BIN, "--output", b.top + "/display.capture",
+                                                  "--key-file", key, "--", KELDRU_BIN, "0", "DISPLAY", "yorfru" });
+    ASSERT_EQ(anonymized.run.status, plain.run.status);
+    size_t identifies = 0;
+    for (const std::string &line : Lines(b.File("display.capture")))
+    {
+        const Json j = Json::parse(line);
+        if (j.value("request", "") == "MPI" && j["message"].get<std::string>().substr(6, 2) == "1c")
+        {
+            // keldru reads the first 256 bytes, without the integrity word.
+            const std::string hex = j["dataIn"].get<std::string>();
+            EXPECT_GE(hex.size(), 2u * 224) << "the serial and the world wide name";
+            if (hex.size() == 1024 && hex.substr(1020, 2) == "a5")
+            {
+                unsigned sum = 0;
+                for (size_t i = 0; i < hex.size(); i += 2)
+                {
+                    sum += static_cast<unsigned>(std::stoul(hex.substr(i, 2), nullptr, 16));
+                }
+                EXPECT_EQ(sum % 256, 0u) << "the integrity word";
+            }
+            identifies++;
+        }
+    }
+    EXPECT_GT(identifies, 0u);
+    FILE *out = fopen((b.top + "/display.txt").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    fputs(anonymized.run.out.c_str(), out);
+    fclose(out);
+    const std::vector<std::string> leaks = Leaks(b, originals);
+    EXPECT_TRUE(leaks.empty()) << leaks.front();
+    Substitution s;
+    CompareReport("DISPLAY", plain.run.out, anonymized.run.out, &s);
+    EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+    EXPECT_FALSE(s.forward.empty());
+}
+
 // Nothing reads the controller without its answers replaced: a key that is
 // not one is refused before anything runs, a recording library handed one
 // fails every request, and without keldru-capture no run is made.
