@@ -105,7 +105,7 @@ TEST(Capture, RecordsTheDriversFailures)
     // Bad arguments: the usage, and nothing run.
     ProcessResult usage = RunProcess({ KELDRU_CAPTURE_BIN, "--output" });
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(usage.err, "usage: keldru-capture --output FILE -- COMMAND [ARGUMENT...]\n");
+    EXPECT_EQ(usage.err, "usage: keldru-capture --output FILE [--key-file KEY] -- COMMAND [ARGUMENT...]\n");
 }
 
 // The replay of a capture, captured again.

@@ -43,11 +43,11 @@ const LayerRule kRules[] = {
      {"qevlib2/QevLib2.h", "src/include/mytypes.h", "src/command/AdapterLabels.h", "src/command/VolumeLabels.h",
       "src/command/Walk.h", "src/command/VolumeWalk.h", "src/command/HotSpareWalk.h", "src/command/DeviceWalk.h",
       "src/command/EnclosureWalk.h", "src/command/DeviceFacts.h", "src/command/BootMatch.h",
-      "src/pal/include/palmpi.h"}},
+      "src/pal/include/palmpi.h", "capture/Anonymize.h"}},
 };
 
 // The project's folders that hold headers anyone could include.
-const char *const kHeaderFolders[] = {"mpi", "driver", "qevlib2", "src", "sim", "report", "tests"};
+const char *const kHeaderFolders[] = {"mpi", "driver", "qevlib2", "src", "sim", "report", "capture", "tests"};
 
 bool IsSource(const fs::path &p)
 {
