@@ -288,6 +288,56 @@ TEST(Anonymize, ConfigurationPagesAtTheirFields)
     EXPECT_EQ(other, std::vector<uint8_t>(64, 0x5f));
 }
 
+TEST(Anonymize, TextFieldsOfPagesAndTheEventLog)
+{
+    struct Case
+    {
+        const char *page;
+        std::vector<uint8_t> message;
+        size_t size, at, width;
+    };
+    const Case cases[] = {
+        { "Manufacturing 0", Config(MPI2_CONFIG_PAGETYPE_MANUFACTURING, 0), sizeof(MPI2_CONFIG_PAGE_MAN_0),
+          offsetof(MPI2_CONFIG_PAGE_MAN_0, BoardSerialNumber), 16 },
+        { "RAID Physical Disk 0", Config(MPI2_CONFIG_PAGETYPE_RAID_PHYSDISK, 0),
+          sizeof(MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0), offsetof(MPI2_CONFIG_PAGE_RAID_PHYS_DISK_0, InquiryData.SerialNum),
+          32 },
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.page);
+        std::vector<uint8_t> data(c.size, 0);
+        memcpy(&data[c.at], "  SV12345678", 12);
+        anonymize::Substitutes s(kKey);
+        std::vector<uint8_t> made = data;
+        anonymize::AnswerData(s, c.message, made.data(), made.size());
+        EXPECT_EQ(std::string(made.begin() + c.at, made.begin() + c.at + 12), "  " + s.Text("SV12345678"));
+        EXPECT_EQ(std::vector<uint8_t>(made.begin() + c.at + 12, made.end()),
+                  std::vector<uint8_t>(data.begin() + c.at + 12, data.end()));
+    }
+    // Log page 0: in an entry's data, an NAA word and a serial; the handles,
+    // numbers and states around them stay.
+    std::vector<uint8_t> log(offsetof(MPI2_CONFIG_PAGE_LOG_0, LogEntry) + 2 * MPI2_LOG_0_ENTRY_STRIDE, 0);
+    log[offsetof(MPI2_CONFIG_PAGE_LOG_0, NumLogEntries)] = 2;
+    const size_t first = offsetof(MPI2_CONFIG_PAGE_LOG_0, LogEntry) + offsetof(MPI2_LOG_0_ENTRY, LogData);
+    const size_t second = first + MPI2_LOG_0_ENTRY_STRIDE;
+    const uint8_t handles[8] = { 0x40, 0x01, 0x02, 0x00, 0x0a, 0x00, 0x03, 0x07 };
+    memcpy(&log[first], handles, sizeof handles);
+    PutLe64At(log, first + 8, 0x5f1e7b0000000140ULL);
+    memcpy(&log[second], handles, sizeof handles);
+    memcpy(&log[second + 8], "TW0000010000", 12);
+    anonymize::Substitutes s(kKey);
+    std::vector<uint8_t> made = log;
+    anonymize::AnswerData(s, Config(MPI2_CONFIG_PAGETYPE_EXTENDED, 0, MPI2_CONFIG_EXTPAGETYPE_LOG), made.data(),
+                          made.size());
+    EXPECT_EQ(std::vector<uint8_t>(made.begin() + first, made.begin() + first + 8),
+              std::vector<uint8_t>(handles, handles + 8));
+    EXPECT_EQ(Le64At(made, first + 8), s.Id64(0x5f1e7b0000000140ULL));
+    EXPECT_EQ(std::vector<uint8_t>(made.begin() + second, made.begin() + second + 8),
+              std::vector<uint8_t>(handles, handles + 8));
+    EXPECT_EQ(std::string(made.begin() + second + 8, made.begin() + second + 20), s.Text("TW0000010000"));
+}
+
 TEST(Anonymize, KeysAreHexadecimal)
 {
     std::vector<uint8_t> key;
