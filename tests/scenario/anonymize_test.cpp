@@ -374,17 +374,7 @@ std::vector<std::string> AnonymizedSources()
     return sources;
 }
 
-std::string AnonymizedName(const ::testing::TestParamInfo<std::string> &info)
-{
-    std::string name;
-    for (char c : info.param.rfind("topologies/", 0) == 0 ? info.param.substr(11) : info.param)
-    {
-        name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sources, AnonymizedBundle, ::testing::ValuesIn(AnonymizedSources()), AnonymizedName);
+INSTANTIATE_TEST_SUITE_P(Sources, AnonymizedBundle, ::testing::ValuesIn(AnonymizedSources()), SourceName);
 
 // Requests of a capture, without their answers.
 std::vector<std::string> RequestsOf(const std::string &capture)

@@ -159,6 +159,17 @@ inline SimController ControllerOf(const std::string &source)
     return SimController::From(source);
 }
 
+// A source as a test name: a topology by its file name, letters and digits.
+inline std::string SourceName(const ::testing::TestParamInfo<std::string> &info)
+{
+    std::string name;
+    for (char c : info.param.rfind("topologies/", 0) == 0 ? info.param.substr(11) : info.param)
+    {
+        name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
 #endif
 
 #endif

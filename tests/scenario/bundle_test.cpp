@@ -134,16 +134,6 @@ TEST_P(BundleReplay, EveryRunAnswersAsCaptured)
     ExpectEveryRunReplays(b);
 }
 
-std::string SourceName(const ::testing::TestParamInfo<std::string> &info)
-{
-    std::string name;
-    for (char c : info.param.rfind("topologies/", 0) == 0 ? info.param.substr(11) : info.param)
-    {
-        name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Sources, BundleReplay, ::testing::ValuesIn(Sources()), SourceName);
 
 // What failed is named, on standard output and in the manifest, and the
