@@ -574,7 +574,7 @@ int WriteBundle(const BundleOptions &options)
 
     std::vector<Run> runs;
     const auto start = [&](const std::string &name, const std::string &program, std::vector<std::string> args,
-                           const std::string &output) -> Run & {
+                           const std::string &output) {
         Run run;
         run.name = name;
         run.program = program;
@@ -594,7 +594,6 @@ int WriteBundle(const BundleOptions &options)
             Execute(&run, work, capture, options.timeout);
         }
         runs.push_back(run);
-        return runs.back();
     };
 
     std::vector<std::string> reportArgs;
