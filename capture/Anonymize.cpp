@@ -1,5 +1,10 @@
 #include "Anonymize.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Sha256.h"
@@ -50,13 +55,9 @@ void PutBe64(uint8_t *p, uint64_t v)
 
 std::string Hex16(uint64_t v)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; i--, v >>= 4)
-    {
-        text[i] = digits[v & 0x0F];
-    }
-    return text;
+    uint8_t bytes[8];
+    PutBe64(bytes, v);
+    return report::HexText(bytes, sizeof bytes);
 }
 
 bool Significant(uint8_t c)
@@ -508,6 +509,45 @@ bool ParseKey(const std::string &text, std::vector<uint8_t> *key)
         }
         key->push_back(static_cast<uint8_t>(byte));
     }
+    return true;
+}
+
+bool ReadKeyFile(const std::string &path, std::string *key, std::string *error)
+{
+    FILE *f = fopen(path.c_str(), "re");
+    if (!f)
+    {
+        *error = path + ": " + strerror(errno);
+        return false;
+    }
+    char *line = nullptr;
+    size_t capacity = 0;
+    const ssize_t n = getline(&line, &capacity, f);
+    *key = n > 0 ? std::string(line, static_cast<size_t>(n)) : std::string();
+    free(line);
+    fclose(f);
+    while (!key->empty() && (key->back() == '\n' || key->back() == '\r'))
+    {
+        key->pop_back();
+    }
+    std::vector<uint8_t> bytes;
+    if (!ParseKey(*key, &bytes))
+    {
+        *error = path + ": not a key (at least 32 hexadecimal digits, an even number, on the first line)";
+        return false;
+    }
+    return true;
+}
+
+bool RandomKey(std::string *key, std::string *error)
+{
+    uint8_t bytes[32];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+    {
+        *error = std::string("no random key: ") + strerror(errno);
+        return false;
+    }
+    *key = report::HexText(bytes, sizeof bytes);
     return true;
 }
 

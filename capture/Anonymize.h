@@ -55,9 +55,20 @@ void Field(Substitutes &s, uint8_t *bytes, size_t size);
 // (its message) says what the data is.
 void AnswerData(Substitutes &s, const std::vector<uint8_t> &message, uint8_t *data, size_t size);
 
+// The environment variable that hands a key to the recording library.
+constexpr char kKeyVariable[] = "KELDRU_CAPTURE_KEY";
+
 // A key of hexadecimal digits (an even number, at least 32); false when the
 // text is not one.
 bool ParseKey(const std::string &text, std::vector<uint8_t> *key);
+
+// The key of a key file, its first line, checked; false, with *error one
+// line naming the file, when it cannot be read or is not a key.
+bool ReadKeyFile(const std::string &path, std::string *key, std::string *error);
+
+// A new key of 32 random bytes; false, with *error, when the system has
+// none to give.
+bool RandomKey(std::string *key, std::string *error);
 
 }  // namespace anonymize
 

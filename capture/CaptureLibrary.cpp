@@ -104,7 +104,7 @@ anonymize::Substitutes *Anonymizer(Capture &c)
     if (!c.keyRead)
     {
         c.keyRead = true;
-        const char *text = getenv("KELDRU_CAPTURE_KEY");
+        const char *text = getenv(anonymize::kKeyVariable);
         std::vector<uint8_t> key;
         if (text && !anonymize::ParseKey(text, &key))
         {

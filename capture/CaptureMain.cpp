@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <vector>
 #include <unistd.h>
 
 #include "Anonymize.h"
@@ -72,25 +71,12 @@ int main(int argc, char **argv)
     if (!keyFile.empty())
     {
         // The key's first line, checked before anything runs.
-        FILE *f = fopen(keyFile.c_str(), "re");
-        if (!f)
+        std::string key, error;
+        if (!anonymize::ReadKeyFile(keyFile, &key, &error))
         {
-            return Fail(keyFile + ": " + strerror(errno));
+            return Fail(error);
         }
-        char line[1024] = "";
-        const bool read = fgets(line, sizeof line, f) != nullptr;
-        fclose(f);
-        std::string key = read ? line : "";
-        while (!key.empty() && (key.back() == '\n' || key.back() == '\r'))
-        {
-            key.pop_back();
-        }
-        std::vector<uint8_t> bytes;
-        if (!anonymize::ParseKey(key, &bytes))
-        {
-            return Fail(keyFile + ": not a key (at least 32 hexadecimal digits, an even number, on the first line)");
-        }
-        setenv("KELDRU_CAPTURE_KEY", key.c_str(), 1);
+        setenv(anonymize::kKeyVariable, key.c_str(), 1);
     }
     char absolute[PATH_MAX];
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -498,41 +497,11 @@ void RemoveWorkDirectory(const std::string &work)
 bool UseKey(const std::string &file, std::string *error)
 {
     std::string key;
-    if (!file.empty())
+    if (!(file.empty() ? anonymize::RandomKey(&key, error) : anonymize::ReadKeyFile(file, &key, error)))
     {
-        if (!ReadWhole(file, &key))
-        {
-            *error = file + ": " + strerror(errno);
-            return false;
-        }
-        key = key.substr(0, key.find('\n'));
-        if (!key.empty() && key.back() == '\r')
-        {
-            key.pop_back();
-        }
-        std::vector<uint8_t> bytes;
-        if (!anonymize::ParseKey(key, &bytes))
-        {
-            *error = file + ": not a key (at least 32 hexadecimal digits, an even number, on the first line)";
-            return false;
-        }
+        return false;
     }
-    else
-    {
-        uint8_t bytes[32];
-        if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-        {
-            *error = std::string("no random key: ") + strerror(errno);
-            return false;
-        }
-        static const char digits[] = "0123456789abcdef";
-        for (uint8_t b : bytes)
-        {
-            key += digits[b >> 4];
-            key += digits[b & 0x0F];
-        }
-    }
-    setenv("KELDRU_CAPTURE_KEY", key.c_str(), 1);
+    setenv(anonymize::kKeyVariable, key.c_str(), 1);
     return true;
 }
 

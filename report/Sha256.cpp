@@ -118,17 +118,22 @@ std::array<uint8_t, 32> Sha256::Digest()
     return digest;
 }
 
-std::string Sha256::Hex()
+std::string HexText(const uint8_t *bytes, size_t size)
 {
     static const char digits[] = "0123456789abcdef";
-    const std::array<uint8_t, 32> digest = Digest();
-    std::string hex(64, '0');
-    for (int i = 0; i < 32; i++)
+    std::string hex(2 * size, '0');
+    for (size_t i = 0; i < size; i++)
     {
-        hex[2 * i] = digits[digest[i] >> 4];
-        hex[2 * i + 1] = digits[digest[i] & 0x0F];
+        hex[2 * i] = digits[bytes[i] >> 4];
+        hex[2 * i + 1] = digits[bytes[i] & 0x0F];
     }
     return hex;
+}
+
+std::string Sha256::Hex()
+{
+    const std::array<uint8_t, 32> digest = Digest();
+    return HexText(digest.data(), digest.size());
 }
 
 std::array<uint8_t, 32> HmacSha256(const std::vector<uint8_t> &key, const std::string &message)

@@ -42,6 +42,9 @@ inline std::string Sha256Hex(const std::string &text)
     return Sha256Hex(text.data(), text.size());
 }
 
+// Bytes in lowercase hexadecimal, two digits a byte.
+std::string HexText(const uint8_t *bytes, size_t size);
+
 // The HMAC-SHA256 of a message under a key.
 std::array<uint8_t, 32> HmacSha256(const std::vector<uint8_t> &key, const std::string &message);
 
