@@ -76,15 +76,18 @@ std::string FindProgram(const std::string &name, const std::string &besideDir)
     return "";
 }
 
-bool ReadWhole(const std::string &path, std::string *text)
+// Reads a file in pieces, each handed to `take` until it returns false;
+// false when the file cannot be opened or read.
+template <typename Take>
+bool ReadPieces(const std::string &path, Take take)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
     {
         return false;
     }
-    text->clear();
     char buffer[65536];
+    bool ok = true;
     for (;;)
     {
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -94,11 +97,25 @@ bool ReadWhole(const std::string &path, std::string *text)
         }
         if (n <= 0)
         {
-            close(fd);
-            return n == 0;
+            ok = n == 0;
+            break;
         }
-        text->append(buffer, static_cast<size_t>(n));
+        if (!take(buffer, static_cast<size_t>(n)))
+        {
+            break;
+        }
     }
+    close(fd);
+    return ok;
+}
+
+bool ReadWhole(const std::string &path, std::string *text)
+{
+    text->clear();
+    return ReadPieces(path, [&](const char *bytes, size_t n) {
+        text->append(bytes, n);
+        return true;
+    });
 }
 
 // One run of the bundle: a keldru or keldru-report command, its output
@@ -349,30 +366,16 @@ struct File
 // The size and digest of a file of the work directory.
 bool Digest(const std::string &path, File *file)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    Sha256 digest;
+    file->size = 0;
+    if (!ReadPieces(path, [&](const char *bytes, size_t n) {
+            digest.Update(bytes, n);
+            file->size += n;
+            return true;
+        }))
     {
         return false;
     }
-    Sha256 digest;
-    file->size = 0;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) != 0)
-    {
-        if (n < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (n < 0)
-        {
-            close(fd);
-            return false;
-        }
-        digest.Update(buffer, static_cast<size_t>(n));
-        file->size += static_cast<unsigned long long>(n);
-    }
-    close(fd);
     file->sha256 = digest.Hex();
     return true;
 }
@@ -424,24 +427,15 @@ bool WriteArchive(const std::string &path, const std::string &top, const std::st
             continue;
         }
         // The file as its digest was taken: its size exactly.
-        const int in = open((work + "/" + f.name).c_str(), O_RDONLY | O_CLOEXEC);
         unsigned long long left = f.size;
-        char buffer[65536];
-        while (ok && in >= 0 && left > 0)
-        {
-            const ssize_t n = read(in, buffer, left < sizeof buffer ? static_cast<size_t>(left) : sizeof buffer);
-            if (n < 0 && errno == EINTR)
-            {
-                continue;
-            }
-            ok = n > 0 && data(buffer, static_cast<size_t>(n));
-            left -= n > 0 ? static_cast<unsigned long long>(n) : 0;
-        }
-        ok = ok && in >= 0 && left == 0;
-        if (in >= 0)
-        {
-            close(in);
-        }
+        bool written = true;
+        ok = ReadPieces(work + "/" + f.name, [&](const char *bytes, size_t n) {
+            const size_t part = n < left ? n : static_cast<size_t>(left);
+            written = data(bytes, part);
+            left -= part;
+            return written && left > 0;
+        });
+        ok = ok && written && left == 0;
         if (!ok && archive_error_string(a) == nullptr)
         {
             *error = f.name + " changed while it was written";
