@@ -197,17 +197,6 @@ int CaptureIoctl(int fd, unsigned long request, void *argument, bool *claimed)
     }
     const int result = qevsim::NextIoctl(fd, request, argument);
     const int error = errno;
-    if (substitutes && result == 0 && decoded.kind == "MPI")
-    {
-        // The answer's identifiers replaced where the program reads them.
-        const qevsim::MpiCommandFields &f = decoded.fields;
-        std::vector<uint8_t> data = ReadBack(f.replyDataAddress, f.replyDataSize);
-        if (!data.empty())
-        {
-            anonymize::AnswerData(*substitutes, decoded.request.message, data.data(), data.size());
-            memory.Write(f.replyDataAddress, data.data(), data.size());
-        }
-    }
     std::string line = "{\"op\": \"ioctl\", \"node\": \"" + it->second + "\"";
     if (decoded.kind.empty())
     {
@@ -219,6 +208,14 @@ int CaptureIoctl(int fd, unsigned long request, void *argument, bool *claimed)
     else if (decoded.kind == "MPI")
     {
         const qevsim::MpiCommandFields &f = decoded.fields;
+        std::vector<uint8_t> dataIn = ReadBack(f.replyDataAddress, f.replyDataSize);
+        if (substitutes && result == 0 && !dataIn.empty())
+        {
+            // The answer's identifiers replaced where the program reads
+            // them; the capture records what it reads.
+            anonymize::AnswerData(*substitutes, decoded.request.message, dataIn.data(), dataIn.size());
+            memory.Write(f.replyDataAddress, dataIn.data(), dataIn.size());
+        }
         line += ", \"request\": \"MPI\", \"adapter\": " + std::to_string(decoded.adapter) +
                 ", \"timeout\": " + std::to_string(f.timeout) + ", \"message\": \"" +
                 RecordedHex(RecordedMessage(decoded.request.message)) + "\", \"dataOut\": \"" +
@@ -226,7 +223,7 @@ int CaptureIoctl(int fd, unsigned long request, void *argument, bool *claimed)
                 std::to_string(f.replySize) + ", \"dataInSize\": " + std::to_string(f.replyDataSize) +
                 ", \"senseSize\": " + std::to_string(f.senseSize) + Outcome(result, error) + ", \"reply\": \"" +
                 RecordedHex(ReadBack(f.replyAddress, f.replySize)) + "\", \"dataIn\": \"" +
-                RecordedHex(ReadBack(f.replyDataAddress, f.replyDataSize)) + "\", \"sense\": \"" +
+                RecordedHex(dataIn) + "\", \"sense\": \"" +
                 RecordedHex(ReadBack(f.senseAddress, f.senseSize)) + "\"";
     }
     else
