@@ -252,33 +252,20 @@ int main(int argc, char **argv)
             reading = report::Reading::Full;
             full = true;
         }
-        else if (word == "--output")
+        else if (std::string *file = word == "--output"     ? &output
+                                     : word == "--bundle"   ? &bundle
+                                     : word == "--key-file" ? &keyFile
+                                                            : nullptr)
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
             {
-                return Usage("--output needs a file");
+                return Usage(word + " needs a file");
             }
-            output = argv[++i];
-        }
-        else if (word == "--bundle")
-        {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0')
-            {
-                return Usage("--bundle needs a file");
-            }
-            bundle = argv[++i];
+            *file = argv[++i];
         }
         else if (word == "--anonymize")
         {
             anonymize = true;
-        }
-        else if (word == "--key-file")
-        {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0')
-            {
-                return Usage("--key-file needs a file");
-            }
-            keyFile = argv[++i];
         }
         else if (word == "--failed")
         {

@@ -1,6 +1,7 @@
 // qevsim: makes, shows and advances simulated controller states, and runs
 // commands (keldru above all) with a state in place of the control nodes.
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "Background.h"
@@ -183,29 +185,16 @@ Options Parse(int argc, char **argv)
             o.command.assign(argv + i + 1, argv + argc);
             break;
         }
-        if (a == "--state")
+        // The options that take a value, and where it goes.
+        const std::pair<const char *, std::string *> valued[] = {
+            { "--state", &o.state }, { "--trace", &o.trace }, { "--from", &o.from },
+            { "--capture", &o.capture }, { "--bundle", &o.bundle }, { "--run", &o.run },
+        };
+        const auto option = std::find_if(std::begin(valued), std::end(valued),
+                                         [&](const std::pair<const char *, std::string *> &v) { return a == v.first; });
+        if (option != std::end(valued))
         {
-            o.state = value("--state");
-        }
-        else if (a == "--trace")
-        {
-            o.trace = value("--trace");
-        }
-        else if (a == "--from")
-        {
-            o.from = value("--from");
-        }
-        else if (a == "--capture")
-        {
-            o.capture = value("--capture");
-        }
-        else if (a == "--bundle")
-        {
-            o.bundle = value("--bundle");
-        }
-        else if (a == "--run")
-        {
-            o.run = value("--run");
+            *option->second = value(option->first);
         }
         else if (a == "--rate")
         {
