@@ -177,12 +177,12 @@ std::vector<std::string> Leaks(const Bundled &b, const Originals &o)
           "cd \"$1\" && for f in *; do grep -F -o -f \"$2\" \"$f\" | sed \"s|^|$f: |\"; "
           "tr -d ':-' <\"$f\" | grep -F -o -f \"$2\" | sed \"s|^|$f (dashes out): |\"; done",
           "leaks", b.top, list });
-    leaks = Lines(found.out);
+    leaks = TraceLines(found.out);
     for (const std::string &file : FilesOf(b.top))
     {
         if (file.size() > 4 && file.compare(file.size() - 4, 4, ".txt") == 0)
         {
-            for (const std::string &line : Lines(b.File(file)))
+            for (const std::string &line : TraceLines(b.File(file)))
             {
                 const size_t colon = line.find("Volume Name ");
                 if (colon != std::string::npos && o.names.count(line.substr(line.find(" : ") + 3)))
@@ -236,7 +236,7 @@ void CompareReport(const std::string &file, const std::string &plain, const std:
 {
     static const std::set<std::string> kLabels = { "Serial No", "Unit Serial No(VPD)", "GUID", "SAS Address",
                                                    "Volume Name", "Volume wwid", "Logical ID" };
-    const std::vector<std::string> a = Lines(plain), b = Lines(anonymized);
+    const std::vector<std::string> a = TraceLines(plain), b = TraceLines(anonymized);
     if (a.size() != b.size())
     {
         s->problems.push_back(file + ": " + std::to_string(a.size()) + " lines, anonymized " + std::to_string(b.size()));
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, AnonymizedBundle, ::testing::ValuesIn(Anonymiz
 std::vector<std::string> RequestsOf(const std::string &capture)
 {
     std::vector<std::string> requests;
-    for (const std::string &line : Lines(capture))
+    for (const std::string &line : TraceLines(capture))
     {
         const Json j = Json::parse(line);
         if (j.contains("op"))
@@ -412,7 +412,7 @@ TEST(Anonymize, TheKeyDecidesTheSubstitutesAndIsKeptNowhere)
         SCOPED_TRACE(name);
         if (name.rfind("logir-", 0) == 0)
         {
-            std::vector<std::string> a = Lines(first.File(name)), b = Lines(again.File(name));
+            std::vector<std::string> a = TraceLines(first.File(name)), b = TraceLines(again.File(name));
             ASSERT_GT(a.size(), 2u);
             a.erase(a.begin() + 1);
             b.erase(b.begin() + 1);
@@ -466,7 +466,7 @@ TEST(Anonymize, AtaIdentifyOfTheOemSataDisk)
                                                   "--key-file", key, "--", KELDRU_BIN, "0", "DISPLAY", "yorfru" });
     ASSERT_EQ(anonymized.run.status, plain.run.status);
     size_t identifies = 0;
-    for (const std::string &line : Lines(b.File("display.capture")))
+    for (const std::string &line : TraceLines(b.File("display.capture")))
     {
         const Json j = Json::parse(line);
         if (j.value("request", "") == "MPI" && j["message"].get<std::string>().substr(6, 2) == "1c")

@@ -28,19 +28,6 @@ struct Bundled
     std::string File(const std::string &name) const { return ReadFile(top + "/" + name); }
 };
 
-inline std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size())
-    {
-        const size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
 // keldru-report --bundle DIR/NAME.tar.gz under the simulator, the archive
 // extracted with tar.
 inline Bundled MakeBundle(SimController &sim, const std::vector<std::string> &args = {},

@@ -53,7 +53,7 @@ TEST(Bundle, HoldsEachRunsOutputCaptureTheVersionsAndChecksums)
     {
         listed.push_back("support/" + name);
     }
-    EXPECT_EQ(Lines(RunProcess({ "/usr/bin/env", "tar", "-tzf", b.path }).out), listed);
+    EXPECT_EQ(TraceLines(RunProcess({ "/usr/bin/env", "tar", "-tzf", b.path }).out), listed);
 
     // Checksums sha256sum confirms, of every file but the list itself; the
     // manifest's files are the list's, with their sizes.
@@ -61,7 +61,7 @@ TEST(Bundle, HoldsEachRunsOutputCaptureTheVersionsAndChecksums)
     inTop.workDir = b.top;
     const ProcessResult check = RunProcess({ "/usr/bin/env", "sha256sum", "--check", "--strict", "SHA256SUMS" }, inTop);
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    EXPECT_EQ(Lines(check.out).size(), names.size() - 1);
+    EXPECT_EQ(TraceLines(check.out).size(), names.size() - 1);
     std::set<std::string> inManifest;
     for (const Json &f : b.manifest["files"])
     {
@@ -95,8 +95,8 @@ TEST(Bundle, HoldsEachRunsOutputCaptureTheVersionsAndChecksums)
         if (commands[i].size() == 5)
         {
             // The uploaded log as keldru wrote it, but for the line of its time.
-            std::vector<std::string> bundled = Lines(b.File(commands[i][4]));
-            std::vector<std::string> written = Lines(ReadFile(here.workDir + "/" + commands[i][4]));
+            std::vector<std::string> bundled = TraceLines(b.File(commands[i][4]));
+            std::vector<std::string> written = TraceLines(ReadFile(here.workDir + "/" + commands[i][4]));
             ASSERT_GT(bundled.size(), 2u);
             ASSERT_EQ(bundled.size(), written.size());
             bundled.erase(bundled.begin() + 1);
@@ -106,7 +106,7 @@ TEST(Bundle, HoldsEachRunsOutputCaptureTheVersionsAndChecksums)
     }
 
     // The versions: keldru's banner, each driver's own answer, the kernel's.
-    const std::string banner = Lines(b.File("keldru-LIST.txt"))[1];
+    const std::string banner = TraceLines(b.File("keldru-LIST.txt"))[1];
     EXPECT_EQ(b.manifest["versions"]["keldru"], banner.substr(8, banner.find_last_not_of(' ') - 7));
     EXPECT_EQ(b.manifest["versions"]["keldru-report"], KELDRU_VERSION_TEXT);
     const Json doc = Json::parse(b.File("keldru-report.json"));

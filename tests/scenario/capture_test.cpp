@@ -32,14 +32,7 @@ Captured CaptureRun(SimController &sim, const std::vector<std::string> &argv, co
     full.insert(full.end(), argv.begin(), argv.end());
     Captured c;
     c.run = sim.Program(full);
-    std::string text = ReadFile(file);
-    size_t at = 0;
-    while (at < text.size())
-    {
-        const size_t end = text.find('\n', at);
-        c.lines.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
+    c.lines = TraceLines(ReadFile(file));
     return c;
 }
 
